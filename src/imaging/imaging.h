@@ -1,0 +1,90 @@
+// The imaging adapter: reading by content, page access, the geometric operations of the pipeline,
+// the bridge to QImage for drawing, and writing by extension.
+//
+// Only src/imaging includes libvips, libtiff, giflib, libimagequant, libharu, LibRaw, exiv2 or
+// Magick++ headers. Every failure comes back as an ImageError; nothing throws across this border.
+// Call initialize() once after the QGuiApplication/QCoreApplication exists and before any other
+// function; shutdown() at the end of the process.
+#pragma once
+
+#include <functional>
+
+#include <QImage>
+#include <QString>
+
+#include "work_image.h"
+
+namespace talvenor::imaging {
+
+enum class ImageErrorKind {
+  None,
+  CannotOpen,    // missing, unreadable, no permission
+  CannotCreate,  // the output file (or its temporary) cannot be created
+  Aborted,       // the progress callback asked to stop
+  Other          // corrupt, truncated, unsupported, any other library failure
+};
+
+struct ImageError {
+  ImageErrorKind Kind = ImageErrorKind::None;
+  QString Message;  // the library's own words, for logs and the command-line tool
+  bool ok() const { return Kind == ImageErrorKind::None; }
+  explicit operator bool() const { return !ok(); }  // true when there is an error
+};
+
+// Progress of a read or write in percent; return false to abort the operation.
+using ProgressFn = std::function<bool(int percent)>;
+
+bool initialize(const char* argv0);
+void shutdown();
+
+// ---- Reading ------------------------------------------------------------------------------
+
+FileKind detectFileKind(const QString& path);   // by content, never by extension
+int pageCount(const QString& path);             // pages of a TIFF / frames of a GIF, else 1; 0 on error
+
+struct LoadOptions {
+  int Page = 0;
+  bool RawCameraWhiteBalance = true;  // camera raw: use the camera's white balance
+  bool RawQuickInterpolation = false; // camera raw: false = AHD
+  int Shrink = 1;                     // shrink-on-load hint (1, 2, 4, 8); exact sizes are not promised
+};
+
+// Loads page Page of the file into image (pixels and read parameters).
+ImageError loadImage(const QString& path, WorkImage& image, const LoadOptions& options = {},
+                     const ProgressFn& progress = {});
+
+// Reads the read parameters (size, resolution, EXIF fields, pages) without decoding pixels.
+ImageError readHeader(const QString& path, ReadParams& params);
+
+// ---- Geometry -----------------------------------------------------------------------------
+
+enum class ResampleFilter { Nearest, Bilinear, Bicubic };
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Center, Bottom };
+
+ImageError resample(WorkImage& image, int width, int height, ResampleFilter filter);
+// Resizes the canvas, keeping the pixels at the alignment; new area is `fill` at full alpha.
+// A smaller canvas cuts the image.
+ImageError resizeCanvas(WorkImage& image, int width, int height, HAlign h, VAlign v, TColor fill);
+// Rotates counter-clockwise by `degrees`; the canvas grows to hold the result, corners `fill`.
+ImageError rotate(WorkImage& image, double degrees, TColor fill);
+ImageError crop(WorkImage& image, int x, int y, int width, int height);
+
+// ---- Drawing bridge -----------------------------------------------------------------------
+
+// The image as QImage::Format_RGBA8888_Premultiplied (opaque when the image has no alpha).
+QImage toQImage(const WorkImage& image);
+// Replaces the pixels by those of a QImage (any format); keeps read and write parameters.
+ImageError fromQImage(WorkImage& image, const QImage& source);
+// Draws `overlay` (premultiplied RGBA) over the image with its top-left corner at (x, y).
+ImageError compositeOver(WorkImage& image, const QImage& overlay, int x, int y);
+
+// ---- Writing ------------------------------------------------------------------------------
+
+// Writes the image in the format named by the extension of path (jpg, jpeg, bmp, png, pdf,
+// tga, tif, tiff, gif, psd, pcx, ico) with the image's write parameters. The data goes to a
+// temporary file in the destination folder that is renamed over `path` only when complete:
+// a failed or aborted write leaves no partial file and never destroys an existing file.
+ImageError saveImage(const WorkImage& image, const QString& path, const ProgressFn& progress = {});
+
+}  // namespace talvenor::imaging
