@@ -1,0 +1,11 @@
+// The ordered list of watermark layers (work in progress).
+#pragma once
+
+namespace talvenor {
+
+class TPBLayerManager {
+ public:
+  TPBLayerManager() = default;
+};
+
+}  // namespace talvenor
