@@ -1,0 +1,258 @@
+// The batch driver: ConvertImages, the missing-source check, the per-file run and the
+// output-size check.
+#include "image_manager.h"
+
+#include <QFileInfo>
+
+#include "deal_str.h"
+#include "engine_texts.h"
+#include "resize_manager.h"
+#include "scripted_interaction.h"
+#include "utility.h"
+
+namespace talvenor {
+
+TPBImageManager::TPBImageManager(Prompter* prompter, ProgressSink* progress)
+    : m_prompter(prompter), m_progress(progress),
+      m_fallback(std::make_unique<ScriptedInteraction>()) {
+  FIevt.setBackground(0x00FFFFFF);
+}
+
+TPBImageManager::~TPBImageManager() = default;
+
+void TPBImageManager::setPrompter(Prompter* prompter) { m_prompter = prompter; }
+void TPBImageManager::setProgressSink(ProgressSink* progress) { m_progress = progress; }
+
+Prompter* TPBImageManager::prompter() const {
+  return m_prompter ? m_prompter : m_fallback.get();
+}
+ProgressSink* TPBImageManager::progressSink() const {
+  return m_progress ? m_progress : m_fallback.get();
+}
+
+bool TPBImageManager::Initialize(const QString& SkinName) {
+  SetSkinName(SkinName);
+  return true;
+}
+
+void TPBImageManager::SetSkinName(const QString& Value) {
+  // The windows load the skin themselves; only an existing file is worth passing on.
+  if (!Value.isEmpty() && QFileInfo(Value).isFile()) FSkinName = Value;
+}
+
+TConvertReturnInfo TPBImageManager::ConvertImages(TConvertInfo& Info) {
+  TConvertReturnInfo result;
+  m_lastError.clear();
+  m_skipAll = false;
+  m_windowOpen = false;
+  m_normalMode = Info.ConvertMode != cmMiniMode;
+
+  CheckSourceFiles(Info);
+  if (Info.SrcFiles.isEmpty()) return result;
+
+  if (Info.InOneDoc)
+    ConvertInOneDocument(Info, result);
+  else
+    ConvertFiles(Info, result);
+
+  FWatermark.RemoveWatermarkLayers();
+  FBlankScale = {};
+  FStatus = msIdle;
+  return result;
+}
+
+void TPBImageManager::CheckSourceFiles(TConvertInfo& Info) {
+  std::vector<QStringList>* marks = nullptr;
+  if (Info.PWMInfo && Info.PWMInfo->TwmInfo) marks = &Info.PWMInfo->TwmInfo->TextInfo.WarterMarkList;
+
+  for (qsizetype i = Info.SrcFiles.size() - 1; i >= 0; --i) {
+    if (QFileInfo::exists(Info.SrcFiles[i])) continue;
+    if (!m_skipAll) {
+      const int answer = prompter()->showMessage(
+          Message{MessageKind::Error, texts::kSourceMissingBeforeRun, mbOK | mbCancel,
+                  MessageId::SourceMissingBeforeRun});
+      if (answer != mrOk) {
+        Info.SrcFiles.clear();
+        Info.DesFiles.clear();
+        return;
+      }
+      m_skipAll = true;
+    }
+    Info.SrcFiles.removeAt(i);
+    if (i < Info.DesFiles.size()) Info.DesFiles.removeAt(i);
+    // The resolved watermark lines are paired with the sources by index as well; without this
+    // every later source would be stamped with its predecessor's text.
+    if (marks && i < static_cast<qsizetype>(marks->size())) marks->erase(marks->begin() + i);
+  }
+}
+
+bool TPBImageManager::ContinueAfterMissingSource() {
+  if (m_skipAll) return true;
+  const int answer = prompter()->showMessage(
+      Message{MessageKind::Warning, texts::kSourceMissingDuringRun, mbYes | mbNo,
+              MessageId::SourceMissingDuringRun});
+  if (answer != mrYes) return false;
+  m_skipAll = true;
+  return true;
+}
+
+void TPBImageManager::ShowNotice(MessageId id, const QString& text) {
+  prompter()->showMessage(Message{MessageKind::Error, text, mbOK, id});
+}
+
+bool TPBImageManager::CancelledInWindow() const {
+  return m_windowOpen && progressSink()->isCancelled();
+}
+
+bool TPBImageManager::IOProgress(int percent) {
+  Q_UNUSED(percent);
+  progressSink()->processEvents();
+  return !CancelledInWindow();
+}
+
+void TPBImageManager::SetMiniLabel(const QString& src) {
+  ProgressSink* sink = progressSink();
+  sink->setMiniLabel(DealStr(texts::kConvertingLabel + src,
+                             [sink](const QString& s) { return sink->textWidth(s); },
+                             sink->miniLabelWidth()));
+}
+
+void TPBImageManager::StepProgress(bool& cancelled) {
+  ProgressSink* sink = progressSink();
+  if (m_normalMode) {
+    sink->step(1);
+    cancelled = sink->isCancelled();
+  } else {
+    sink->miniStep();
+  }
+}
+
+imaging::ImageError TPBImageManager::LoadSource(const QString& src, int page, bool rawOptions) {
+  imaging::LoadOptions options;
+  options.Page = page;
+  if (rawOptions) {
+    options.RawCameraWhiteBalance = true;
+    options.RawQuickInterpolation = false;
+  } else {
+    // Without the per-file run's raw settings the reader keeps its own defaults.
+    options.RawCameraWhiteBalance = false;
+    options.RawQuickInterpolation = true;
+  }
+  const imaging::ImageError err =
+      imaging::loadImage(src, FIevt, options, [this](int per) { return IOProgress(per); });
+  FIevt.writeParams() = imaging::WriteParams{};
+  if (err.Kind == imaging::ImageErrorKind::CannotOpen)
+    ShowNotice(MessageId::CannotOpen, texts::kCannotOpen + src);
+  return err;
+}
+
+bool TPBImageManager::CheckOutputSize(const TConvertInfo& Info) {
+  if (!Info.PSizeInfo) return true;
+  int tw = 0, th = 0;
+  ResizeManager().GetTargertSize(&*Info.PSizeInfo, Info.PBorder ? &*Info.PBorder : nullptr,
+                                 FIevt.readParams(), tw, th);
+  if (tw <= kMaxOutputSide && th <= kMaxOutputSide) return true;
+  return prompter()->showMessage(Message{MessageKind::Warning, texts::kSizeExceeded,
+                                         mbOK | mbCancel, MessageId::SizeExceeded}) == mrOk;
+}
+
+namespace {
+// The output of page `page` of a multi-page source whose destination is `des`: `des` itself
+// unless that file exists, else folder/base(page).ext.
+QString PageTarget(const QString& des, int page) {
+  if (!QFileInfo::exists(des)) return des;
+  const QString ext = ExtensionOf(des);
+  const QString base = ext.isEmpty() ? ExtractLastPart(des) : BaseName(des);
+  return FolderOf(des) + QLatin1Char('/') + base + QLatin1Char('(') + QString::number(page) +
+         QLatin1Char(')') + ext;
+}
+}  // namespace
+
+void TPBImageManager::ConvertFiles(TConvertInfo& Info, TConvertReturnInfo& result) {
+  if (Info.DesFiles.isEmpty()) return;
+  result.Total = Info.ImageCount;
+  ProgressSink* sink = progressSink();
+  if (m_normalMode) {
+    sink->begin(static_cast<int>(Info.DesFiles.size()), texts::kConverting);
+    m_windowOpen = true;
+  }
+  sink->processEvents();
+  FWatermark.PrepareWatermarkLayers(Info.PWMInfo ? &*Info.PWMInfo : nullptr);
+
+  const auto ioProgress = [this](int per) { return IOProgress(per); };
+  // Writes the working image; false when the run is to end (cancelled).
+  const auto write = [&](const QString& target, bool& written) {
+    FStatus = msConvert;
+    const imaging::ImageError err = imaging::saveImage(FIevt, target, ioProgress);
+    FStatus = msIdle;
+    written = err.ok();
+    if (err.Kind == imaging::ImageErrorKind::CannotCreate)
+      ShowNotice(MessageId::CannotCreate, texts::kCannotCreate + target);
+    return err.Kind != imaging::ImageErrorKind::Aborted;
+  };
+  const auto pipelineFailed = [&](const imaging::ImageError& err) {
+    m_lastError = err.Message.isEmpty() ? QStringLiteral("image processing failed") : err.Message;
+  };
+
+  bool endRun = false;
+  for (qsizetype i = 0; i < Info.DesFiles.size() && !endRun; ++i) {
+    const QString des = Info.DesFiles[i];
+    if (des == kSkipEntry) continue;
+    if (i >= Info.SrcFiles.size()) break;  // more destinations than sources: nothing to pair
+    const QString src = Info.SrcFiles[i];
+    const int index = static_cast<int>(i);
+
+    if (!QFileInfo::exists(src)) {
+      if (!ContinueAfterMissingSource()) break;
+      continue;
+    }
+    // A Cancel pressed while the previous source finished aborts this read before it starts.
+    if (CancelledInWindow()) break;
+    if (!m_normalMode) SetMiniLabel(src);
+
+    const imaging::FileKind kind = imaging::detectFileKind(src);
+    bool converted = false;
+    if (kind == imaging::FileKind::Tiff || kind == imaging::FileKind::Gif) {
+      const int pages = imaging::pageCount(src);
+      for (int p = 0; p < pages && !endRun; ++p) {
+        const imaging::ImageError err = LoadSource(src, p, false);
+        if (err.Kind == imaging::ImageErrorKind::Aborted) endRun = true;
+        if (!err.ok()) continue;
+        if (!CheckOutputSize(Info)) { endRun = true; break; }
+        if (const imaging::ImageError perr = ProcessImage(kAllSteps, index, Info)) {
+          pipelineFailed(perr);
+          endRun = true;
+          break;
+        }
+        bool written = false;
+        if (!write(PageTarget(des, p), written)) endRun = true;
+        converted = converted || written;
+      }
+    } else {
+      const imaging::ImageError err = LoadSource(src, 0, kind == imaging::FileKind::CameraRaw);
+      if (err.Kind == imaging::ImageErrorKind::Aborted) break;
+      if (!err.ok()) continue;
+      if (!CheckOutputSize(Info)) break;
+      if (const imaging::ImageError perr = ProcessImage(kAllSteps, index, Info)) {
+        pipelineFailed(perr);
+        break;
+      }
+      if (!write(des, converted)) break;
+    }
+    if (endRun || !converted) continue;
+
+    bool cancelled = false;
+    StepProgress(cancelled);
+    if (cancelled) break;
+    ++result.Converted;
+    sink->processEvents();
+  }
+
+  Info.DesFiles.clear();
+  if (m_windowOpen) {
+    sink->end();
+    m_windowOpen = false;
+  }
+}
+
+}  // namespace talvenor

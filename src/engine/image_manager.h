@@ -1,0 +1,159 @@
+// TPBImageManager: the conversion engine object.
+//
+// ConvertImages runs one job (records.h): it drops missing sources after asking, then converts
+// every source into its own output file, or gathers all sources into one PDF, TIFF or GIF
+// document. Each source (each page of a TIFF or GIF source) is loaded into the one working image,
+// checked against the 9999 x 9999 output limit, run through the per-image pipeline
+// (ProcessImage) and written. Questions and messages go to the Prompter, progress to the
+// ProgressSink; both are lent by the owner and must outlive the runs (without them the engine
+// answers every question with its safe answer and reports progress nowhere).
+//
+// Results: per-file runs count converted sources against ImageCount; a one-document run counts
+// as one image (Converted 1 once the sources were worked through, Total 0 when cancelled).
+// Expected failures (unreadable sources, uncreatable outputs) are reported through the Prompter
+// and skipped; an imaging error inside the pipeline ends the run, which is then cleaned up, and
+// its text is kept in lastError(). Nothing throws.
+//
+// Single-threaded: call from one thread; no re-entry while a run is going on.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QString>
+
+#include "border_manager.h"
+#include "imaging.h"
+#include "progress.h"
+#include "prompter.h"
+#include "records.h"
+#include "watermark_step.h"
+#include "work_image.h"
+
+namespace talvenor {
+
+class ScriptedInteraction;
+
+// Steps of ProcessImage, one bit each, run in this order.
+enum PipelineStep : std::uint8_t {
+  psResample = 0x01,
+  psCorrection = 0x02,
+  psBorder = 0x04,
+  psResize = 0x08,
+  psRotate = 0x10,
+  psWatermark = 0x20,
+  psCrop = 0x40,
+  psFormat = 0x80,
+};
+constexpr std::uint8_t kAllSteps = 0xFF;
+constexpr std::uint8_t kPdfSteps = 0xF6;  // PDF pages are neither resampled nor padded
+
+// Output sizes above this (either side) trigger the size warning.
+constexpr int kMaxOutputSide = 9999;
+
+class TPBImageManager {
+ public:
+  // Fractions of the final canvas width (x) and height (y) that are padding, not picture.
+  struct BlankScale {
+    float x = 0;
+    float y = 0;
+  };
+
+  explicit TPBImageManager(Prompter* prompter = nullptr, ProgressSink* progress = nullptr);
+  ~TPBImageManager();
+  TPBImageManager(const TPBImageManager&) = delete;
+  TPBImageManager& operator=(const TPBImageManager&) = delete;
+
+  void setPrompter(Prompter* prompter);
+  void setProgressSink(ProgressSink* progress);
+
+  // Stores the skin file name (when the file exists) for the windows the run opens.
+  bool Initialize(const QString& SkinName);
+  void SetSkinName(const QString& Value);
+  QString skinName() const { return FSkinName; }
+  bool Shutdown() { return true; }
+
+  // Runs the job. May drop missing sources from Info (after asking), sets TextInfo.Count of its
+  // text watermark, rewrites the icon SizeMask with AutoSizes, and empties DesFiles of a
+  // per-file job when it ends.
+  TConvertReturnInfo ConvertImages(TConvertInfo& Info);
+
+  // File extension of a format, lower case, without dot; empty for an unknown value.
+  static QString GetFormatExt(TImageFormat Format);
+
+  // Appends icon entries (bits, size) for each size bit of mask, 256 down to 16, at the first
+  // free entry of the table (at most 16 entries), then an end entry (0, 0) when there is room.
+  static void AddIconSizes(std::vector<imaging::IconEntry>& table, std::uint8_t mask, int bits);
+  // The icon SizeMask AutoSizes chooses for a width x height image: 16 always, and every larger
+  // size up to 256 that the image reaches on its longer side.
+  static std::uint8_t AutoIconSizeMask(int width, int height);
+
+  // The per-image pipeline on the working image: the steps of `mask`, for source `index` of the
+  // job. Returns the first imaging error (the run ends on it).
+  imaging::ImageError ProcessImage(std::uint8_t mask, int index, TConvertInfo& job);
+  // Step 8: fills the working image's write parameters from the job's format record.
+  void ProcFormat(TConvertInfo& job);
+
+  // Progress callback of reading and writing: lets events run, false (abort) once the
+  // conversion's progress window has been cancelled.
+  bool IOProgress(int percent);
+
+  // ---- State, for the owner and tests ----
+  imaging::WorkImage& workImage() { return FIevt; }
+  BlankScale blankScale() const { return FBlankScale; }
+  TManagerStatus status() const { return FStatus; }
+  WatermarkStep& watermarkStep() { return FWatermark; }
+  // The error that ended the last run early, or empty.
+  QString lastError() const { return m_lastError; }
+
+ private:
+  // How one source ended in a run.
+  enum class SourceOutcome { Converted, Skipped, EndRun, Cancelled };
+
+  void CheckSourceFiles(TConvertInfo& Info);
+  void ConvertFiles(TConvertInfo& Info, TConvertReturnInfo& result);
+  void ConvertInOneDocument(TConvertInfo& Info, TConvertReturnInfo& result);
+  void ConvertToPdfDocument(TConvertInfo& Info, TConvertReturnInfo& result);
+  void ConvertToTiffDocument(TConvertInfo& Info, TConvertReturnInfo& result);
+  void ConvertToAnimatedGif(TConvertInfo& Info, TConvertReturnInfo& result);
+  void ConvertToDocument(int kind, TConvertInfo& Info, TConvertReturnInfo& result);
+  // False when the user cancels the run at the size warning.
+  bool CheckOutputSize(const TConvertInfo& Info);
+  void FitCanvasToFrame(const TResizeInfo* PSizeInfo);
+  // Asks about a missing source during a run; false when the run is to end.
+  bool ContinueAfterMissingSource();
+  // Loads page `page` of src into the working image and reports an unopenable file.
+  // Returns ok, or the error (CannotOpen was already shown).
+  imaging::ImageError LoadSource(const QString& src, int page, bool rawOptions);
+  void ShowNotice(MessageId id, const QString& text);
+  bool CancelledInWindow() const;
+  void SetMiniLabel(const QString& src);
+  void StepProgress(bool& cancelled);
+
+  // Pipeline steps.
+  imaging::ImageError ProcResample(const TConvertInfo& job);
+  imaging::ImageError ProcBorder(const TConvertInfo& job);
+
+  Prompter* prompter() const;
+  ProgressSink* progressSink() const;
+
+  imaging::WorkImage FIevt;
+  WatermarkStep FWatermark;
+  TPBBorderManager FBorder;
+  BlankScale FBlankScale;
+  TManagerStatus FStatus = msIdle;
+  QString FSkinName;
+
+  Prompter* m_prompter = nullptr;
+  ProgressSink* m_progress = nullptr;
+  std::unique_ptr<ScriptedInteraction> m_fallback;  // answers when no prompter/progress is lent
+
+  // State of one run.
+  bool m_skipAll = false;
+  bool m_normalMode = true;
+  bool m_windowOpen = false;
+  QString m_lastError;
+};
+
+}  // namespace talvenor

@@ -1,0 +1,35 @@
+// How a conversion reports progress, as an interface.
+//
+// Normal mode: the engine opens its own progress window (begin), advances it once per converted
+// source (step), reads its Cancel flag (isCancelled) and closes it at the end of the run (end).
+// Mini mode: the engine advances the caller's progress bar (miniStep) and writes the current
+// file into the caller's label (setMiniLabel), fitted by DealStr with the label's width and text
+// measure. In both modes processEvents lets pending window events run; it is the only point at
+// which a Cancel click can happen. All calls come from the thread that runs the conversion.
+#pragma once
+
+#include <QString>
+
+namespace talvenor {
+
+class ProgressSink {
+ public:
+  virtual ~ProgressSink() = default;
+
+  // ---- Normal mode: the progress window ----
+  virtual void begin(int count, const QString& text) = 0;  // creates and shows it, not cancelled
+  virtual void step(int increment) = 0;
+  virtual bool isCancelled() const = 0;
+  virtual void end() = 0;  // frees it; called once for every begin
+
+  // ---- Both modes ----
+  virtual void processEvents() = 0;
+
+  // ---- Mini mode: the caller's progress bar and label ----
+  virtual void miniStep() = 0;
+  virtual void setMiniLabel(const QString& text) = 0;
+  virtual int miniLabelWidth() const = 0;                  // pixels
+  virtual int textWidth(const QString& text) const = 0;    // pixels in the label's font
+};
+
+}  // namespace talvenor
