@@ -8,6 +8,7 @@
 #include "../rename/picture_info_manager.h"
 #include "engine_texts.h"
 #include "file_collision.h"
+#include "image_manager.h"
 #include "imaging.h"
 #include "resize_manager.h"
 #include "utility.h"
@@ -19,21 +20,7 @@ namespace {
 // Longest name + folder the naming allows, in characters.
 constexpr int kPathLimit = 240;
 
-QString formatExt(TImageFormat format) {
-  switch (format) {
-    case ifJpg: return QStringLiteral("jpg");
-    case ifBmp: return QStringLiteral("bmp");
-    case ifPng: return QStringLiteral("png");
-    case ifPdf: return QStringLiteral("pdf");
-    case ifTga: return QStringLiteral("tga");
-    case ifTiff: return QStringLiteral("tif");
-    case ifGif: return QStringLiteral("gif");
-    case ifPsd: return QStringLiteral("psd");
-    case ifPcx: return QStringLiteral("pcx");
-    case ifIco: return QStringLiteral("ico");
-  }
-  return {};
-}
+QString formatExt(TImageFormat format) { return TPBImageManager::GetFormatExt(format); }
 
 // The source's file name without folder and extension. Unlike BaseName, a name without any "."
 // is its own stem ("README" stays "README"), so such sources still get an output name.

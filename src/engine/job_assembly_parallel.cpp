@@ -1,0 +1,231 @@
+#include "job_assembly_parallel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include <QRegularExpression>
+
+#include "image_manager.h"
+#include "utility.h"
+
+namespace talvenor {
+
+namespace {
+
+// The grouping key of an output: folder and name with a trailing "(n)" removed, so that "a.jpg",
+// "a(1).jpg" and "a.png" share a key (the extra pages of a multi-page source are written as
+// name(n) beside name). Different letter case is kept apart only when the file system does.
+QString outputKey(const QString& path) {
+  static const QRegularExpression pageSuffix(QStringLiteral("\\(\\d+\\)$"));
+  const QString folder = FolderOf(path);
+  QString name = ExtractLastPart(path);
+  const int dot = name.lastIndexOf(u'.');
+  if (dot >= 0) name.truncate(dot);
+  name.remove(pageSuffix);
+  return folder + u'/' + name;
+}
+
+// Tasks that workers hand to the calling thread, which runs them in order.
+class MainThreadQueue {
+ public:
+  void post(std::function<void()> task) {
+    {
+      std::lock_guard lock(m_mutex);
+      m_tasks.push_back(std::move(task));
+    }
+    m_wake.notify_all();
+  }
+
+  // Runs `task` on the calling thread and waits for its result.
+  template <typename R>
+  R call(std::function<R()> task) {
+    std::promise<R> promise;
+    std::future<R> future = promise.get_future();
+    post([&] { promise.set_value(task()); });
+    return future.get();
+  }
+
+  void workerFinished() {
+    {
+      std::lock_guard lock(m_mutex);
+      --m_running;
+    }
+    m_wake.notify_all();
+  }
+
+  // The calling thread: runs the tasks as they come until every worker has finished.
+  // `afterTasks` runs after each batch (events, cancel check).
+  void serve(int workers, const std::function<void()>& afterTasks) {
+    std::unique_lock lock(m_mutex);
+    m_running += workers;
+    for (;;) {
+      m_wake.wait(lock, [&] { return !m_tasks.empty() || m_running == 0; });
+      if (m_tasks.empty() && m_running == 0) break;
+      std::deque<std::function<void()>> batch;
+      batch.swap(m_tasks);
+      lock.unlock();
+      for (auto& task : batch) task();
+      afterTasks();
+      lock.lock();
+    }
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::deque<std::function<void()>> m_tasks;
+  int m_running = 0;
+};
+
+// The Prompter and ProgressSink a worker's engine talks to: questions and progress go to the
+// calling thread; the Cancel state is shared.
+class WorkerInteraction : public Prompter, public ProgressSink {
+ public:
+  WorkerInteraction(MainThreadQueue& queue, Prompter& prompter, ProgressSink& progress,
+                    std::atomic<bool>& cancelled)
+      : m_queue(queue), m_prompter(prompter), m_progress(progress), m_cancelled(cancelled) {}
+
+  int showMessage(const Message& message) override {
+    return m_queue.call<int>([&] { return m_prompter.showMessage(message); });
+  }
+  SameNameAnswer askSameName(const QString& tip, const QString& fileName,
+                             bool showApplyToAll) override {
+    return m_queue.call<SameNameAnswer>(
+        [&] { return m_prompter.askSameName(tip, fileName, showApplyToAll); });
+  }
+
+  // The calling thread opens and closes the one progress window of the whole run.
+  void begin(int, const QString&) override {}
+  void end() override {}
+  void step(int increment) override {
+    m_queue.post([this, increment] { m_progress.step(increment); });
+  }
+  bool isCancelled() const override { return m_cancelled.load(); }
+  void processEvents() override {}
+  void miniStep() override {
+    m_queue.post([this] { m_progress.miniStep(); });
+  }
+  void setMiniLabel(const QString& text) override {
+    m_queue.post([this, text] { m_progress.setMiniLabel(text); });
+  }
+  int miniLabelWidth() const override {
+    return m_queue.call<int>([this] { return m_progress.miniLabelWidth(); });
+  }
+  int textWidth(const QString& text) const override {
+    return m_queue.call<int>([&] { return m_progress.textWidth(text); });
+  }
+
+ private:
+  MainThreadQueue& m_queue;
+  Prompter& m_prompter;
+  ProgressSink& m_progress;
+  std::atomic<bool>& m_cancelled;
+};
+
+}  // namespace
+
+std::vector<std::vector<int>> PartitionJob(const TConvertInfo& job) {
+  std::vector<std::vector<int>> units;
+  std::map<QString, std::size_t> unitOfKey;
+  const qsizetype count = std::min(job.SrcFiles.size(), job.DesFiles.size());
+  for (qsizetype i = 0; i < count; ++i) {
+    if (job.DesFiles[i] == kSkipEntry) continue;
+    const QString key = outputKey(job.DesFiles[i]);
+    const auto found = unitOfKey.find(key);
+    if (found == unitOfKey.end()) {
+      unitOfKey.emplace(key, units.size());
+      units.push_back({static_cast<int>(i)});
+    } else {
+      units[found->second].push_back(static_cast<int>(i));
+    }
+  }
+  return units;
+}
+
+TConvertInfo UnitJob(const TConvertInfo& job, const std::vector<int>& indices) {
+  TConvertInfo unit = job;
+  unit.SrcFiles.clear();
+  unit.DesFiles.clear();
+  std::vector<QStringList> texts;
+  const std::vector<QStringList>* all = nullptr;
+  if (job.PWMInfo && job.PWMInfo->TwmInfo) all = &job.PWMInfo->TwmInfo->TextInfo.WarterMarkList;
+  for (const int i : indices) {
+    unit.SrcFiles << job.SrcFiles[i];
+    unit.DesFiles << job.DesFiles[i];
+    if (all) texts.push_back(i < static_cast<int>(all->size()) ? (*all)[i] : QStringList());
+  }
+  if (all) unit.PWMInfo->TwmInfo->TextInfo.WarterMarkList = std::move(texts);
+  unit.ImageCount = static_cast<std::int32_t>(indices.size());
+  return unit;
+}
+
+ParallelRunResult ConvertImagesParallel(TConvertInfo& job, int jobs, Prompter& prompter,
+                                        ProgressSink& progress) {
+  ParallelRunResult out;
+  const bool serial = jobs <= 1 || job.InOneDoc || job.SrcFiles.size() <= 1 ||
+                      job.DesFiles.isEmpty();
+  std::vector<std::vector<int>> units;
+  if (!serial) units = PartitionJob(job);
+  if (serial || units.size() <= 1) {
+    TPBImageManager engine(&prompter, &progress);
+    out.Result = engine.ConvertImages(job);
+    if (!engine.lastError().isEmpty()) out.Errors << engine.lastError();
+    return out;
+  }
+
+  const bool normalMode = job.ConvertMode == cmNormalMode;
+  const int outputs = static_cast<int>(job.DesFiles.size());
+  if (normalMode) progress.begin(outputs, QStringLiteral("Converting..."));
+  progress.processEvents();
+
+  MainThreadQueue queue;
+  std::atomic<bool> cancelled{false};
+  std::atomic<std::size_t> nextUnit{0};
+  std::atomic<int> converted{0};
+  std::mutex errorsMutex;
+
+  const int workers = std::min<int>(jobs, static_cast<int>(units.size()));
+  std::vector<std::thread> threads;
+  threads.reserve(workers);
+  for (int w = 0; w < workers; ++w) {
+    threads.emplace_back([&] {
+      WorkerInteraction interaction(queue, prompter, progress, cancelled);
+      {
+        TPBImageManager engine(&interaction, &interaction);
+        for (;;) {
+          if (cancelled.load()) break;
+          const std::size_t u = nextUnit.fetch_add(1);
+          if (u >= units.size()) break;
+          TConvertInfo unit = UnitJob(job, units[u]);
+          const TConvertReturnInfo r = engine.ConvertImages(unit);
+          converted += r.Converted;
+          if (!engine.lastError().isEmpty()) {
+            std::lock_guard lock(errorsMutex);
+            out.Errors << engine.lastError();
+          }
+        }
+      }
+      queue.workerFinished();
+    });
+  }
+  queue.serve(workers, [&] {
+    progress.processEvents();
+    if (normalMode && progress.isCancelled()) cancelled = true;
+  });
+  for (std::thread& t : threads) t.join();
+
+  if (normalMode) progress.end();
+  job.DesFiles.clear();  // as the engine leaves a per-file job
+  out.Result.Converted = converted.load();
+  out.Result.Total = job.ImageCount;
+  return out;
+}
+
+}  // namespace talvenor
