@@ -1,0 +1,489 @@
+#include "cli_convert.h"
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <thread>
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <unistd.h>
+
+#include "engine_texts.h"
+#include "job_assembly.h"
+#include "job_assembly_parallel.h"
+#include "profile_conversion.h"
+#include "profile_file.h"
+#include "profile_store_loader.h"
+#include "records.h"
+#include "scripted_interaction.h"
+#include "settings.h"
+#include "utility.h"
+
+namespace talvenor {
+
+namespace {
+
+const char* const kUsage =
+    "usage: talvenor-cli convert [options] FILE|FOLDER...\n"
+    "\n"
+    "Converts the given images (and the supported images of the given folders) in one run.\n"
+    "\n"
+    "  --profile NAME|FILE   settings of a stored profile, or of a profile .xml file\n"
+    "  --format EXT          jpg, bmp, png, pdf, tga, tif, gif, psd, pcx or ico\n"
+    "                        (default: the profile's format, else jpg)\n"
+    "  --out DIR             destination folder (default: \"Talvenor Converted\" next to the\n"
+    "                        first source); created when missing\n"
+    "  --rename PATTERN      output name pattern with wildcards, e.g. {Original_Name}_{Counter}\n"
+    "                        (default: the source's own name)\n"
+    "  --on-exists POLICY    rename (default), overwrite or skip, for names that exist on disk\n"
+    "                        or that an earlier source of the run already got\n"
+    "  --recursive           take the images of subfolders of the given folders too\n"
+    "  --in-one-doc NAME     gather all images into one PDF, TIFF or animated GIF named NAME\n"
+    "  --jobs N              sources converted at once (default: the number of cores)\n"
+    "  --resize WxH|P%       fit inside W x H pixels, or scale to P percent\n"
+    "  --quality Q           JPEG quality 1-100 (default 80)\n"
+    "  --text TEXT           text watermark at the bottom right (wildcards allowed)\n"
+    "  --text-opacity P      its opacity in percent (default 50)\n"
+    "  --help                this text\n"
+    "\n"
+    "Exit status: 0 every source converted, 1 some failed, 2 usage error.\n";
+
+void err(const QString& text) {
+  const QByteArray bytes = text.toLocal8Bit();
+  std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
+int usageError(const QString& text) {
+  err(QStringLiteral("talvenor-cli convert: ") + text);
+  err(QStringLiteral("Try 'talvenor-cli convert --help'."));
+  return kExitUsage;
+}
+
+// Our messages use CR LF line breaks; a terminal line shows them as one line.
+QString oneLine(QString text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  text.replace(u'\r', u' ');
+  text.replace(u'\n', u' ');
+  return text.simplified();
+}
+
+struct Options {
+  QString Profile;
+  std::optional<TImageFormat> Format;
+  QString Out;
+  std::optional<QString> Rename;
+  int OnExists = mrRename;
+  bool Recursive = false;
+  std::optional<QString> InOneDoc;
+  int Jobs = 0;
+  std::optional<TResizeInfo> Resize;
+  std::optional<int> Quality;
+  std::optional<QString> Text;
+  int TextOpacity = 50;
+  QStringList Inputs;
+};
+
+std::optional<TImageFormat> formatOf(const QString& text) {
+  static const std::map<QString, TImageFormat> table = {
+      {"jpg", ifJpg}, {"jpeg", ifJpg}, {"bmp", ifBmp}, {"png", ifPng}, {"pdf", ifPdf},
+      {"tga", ifTga}, {"tif", ifTiff}, {"tiff", ifTiff}, {"gif", ifGif}, {"psd", ifPsd},
+      {"pcx", ifPcx}, {"ico", ifIco}};
+  QString key = text.toLower();
+  if (key.startsWith(u'.')) key.remove(0, 1);
+  const auto found = table.find(key);
+  if (found == table.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<TResizeInfo> resizeOf(const QString& text) {
+  static const QRegularExpression box(QStringLiteral("^(\\d{1,5})[xX](\\d{1,5})$"));
+  static const QRegularExpression percent(QStringLiteral("^(\\d{1,4})%$"));
+  TResizeInfo info;
+  if (const auto m = box.match(text); m.hasMatch()) {
+    TBySizeInfo size;
+    size.Width = m.captured(1).toFloat();
+    size.Height = m.captured(2).toFloat();
+    if (size.Width < 1 || size.Height < 1) return std::nullopt;
+    size.Rule = 0;    // Fit
+    size.Filter = 2;  // bicubic: smooth reductions
+    info.ResizeType = rtBySize;
+    info.PInfo = size;
+    return info;
+  }
+  if (const auto m = percent.match(text); m.hasMatch()) {
+    TByPercentInfo p;
+    p.Percent = m.captured(1).toInt();
+    p.Filter = 2;
+    if (p.Percent < 1) return std::nullopt;
+    info.ResizeType = rtByPercent;
+    info.PInfo = p;
+    return info;
+  }
+  return std::nullopt;
+}
+
+// Parses the arguments; an error text for a usage error, "help" for --help.
+std::optional<QString> parse(const QStringList& args, Options& o) {
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    const auto value = [&](QString& out) -> bool {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    QString v;
+    if (a == "--help" || a == "-h") return QStringLiteral("help");
+    if (a == "--") {
+      o.Inputs << args.mid(i + 1);
+      break;
+    }
+    if (!a.startsWith(QStringLiteral("--"))) {
+      o.Inputs << a;
+      continue;
+    }
+    if (a == "--recursive") {
+      o.Recursive = true;
+      continue;
+    }
+    if (!value(v)) return a + QStringLiteral(" needs a value");
+    if (a == "--profile") {
+      o.Profile = v;
+    } else if (a == "--format") {
+      o.Format = formatOf(v);
+      if (!o.Format) return QStringLiteral("unknown format \"%1\"").arg(v);
+    } else if (a == "--out") {
+      o.Out = v;
+    } else if (a == "--rename") {
+      o.Rename = v;
+    } else if (a == "--on-exists") {
+      if (v == "rename") o.OnExists = mrRename;
+      else if (v == "overwrite") o.OnExists = mrOverwrite;
+      else if (v == "skip") o.OnExists = mrSkip;
+      else return QStringLiteral("--on-exists takes rename, overwrite or skip");
+    } else if (a == "--in-one-doc") {
+      if (v.isEmpty()) return QStringLiteral("--in-one-doc needs a document name");
+      o.InOneDoc = v;
+    } else if (a == "--jobs") {
+      bool ok = false;
+      o.Jobs = v.toInt(&ok);
+      if (!ok || o.Jobs < 1 || o.Jobs > 256) return QStringLiteral("--jobs takes a number from 1 to 256");
+    } else if (a == "--resize") {
+      o.Resize = resizeOf(v);
+      if (!o.Resize) return QStringLiteral("--resize takes WxH or P%");
+    } else if (a == "--quality") {
+      bool ok = false;
+      o.Quality = v.toInt(&ok);
+      if (!ok || *o.Quality < 1 || *o.Quality > 100) return QStringLiteral("--quality takes 1 to 100");
+    } else if (a == "--text") {
+      o.Text = v;
+    } else if (a == "--text-opacity") {
+      bool ok = false;
+      o.TextOpacity = v.toInt(&ok);
+      if (!ok || o.TextOpacity < 0 || o.TextOpacity > 100)
+        return QStringLiteral("--text-opacity takes 0 to 100");
+    } else {
+      return QStringLiteral("unknown option ") + a;
+    }
+  }
+  return std::nullopt;
+}
+
+// The format record the window's panels give for a format with their defaults.
+TFormatInfo defaultFormatInfo(TImageFormat format, const Options& o) {
+  switch (format) {
+    case ifJpg: {
+      TJpegInfo jpeg;
+      jpeg.Quality = o.Quality.value_or(80);
+      jpeg.Dpi = 300;
+      jpeg.UpdateExifThumbnail = true;
+      jpeg.KeepIptc = true;
+      return jpeg;
+    }
+    case ifBmp: return TBmpInfo{-1, 0};
+    case ifPng: {
+      TPngInfo png;
+      png.ColorMode = -1;
+      png.Compression = 5;
+      return png;
+    }
+    case ifPdf: {
+      TPdfFormatInfo pdf;
+      PdfPageSizeOfIndex(4, pdf.PageW, pdf.pageH);  // A4
+      pdf.Creator = QStringLiteral("Talvenor");
+      return pdf;
+    }
+    case ifTga: return TTgaInfo{};
+    case ifTiff: {
+      TTiffInfo tiff;
+      tiff.JpegQuality = 80;
+      tiff.ZipLevel = 1;
+      tiff.UpdateExifThumbnail = true;
+      tiff.KeepIptc = true;
+      return tiff;
+    }
+    case ifGif: {
+      TGifInfo gif;
+      gif.DelayTime = 10;
+      gif.Animated = o.InOneDoc.has_value();
+      return gif;
+    }
+    case ifPsd: return TPsdInfo{};
+    default: return std::monostate{};
+  }
+}
+
+// A stored profile by file or by name.
+std::optional<TProfile> loadProfile(const QString& spec, QString& error) {
+  QString file;
+  if (QFileInfo(spec).isFile()) {
+    file = spec;
+  } else {
+    ProfileStoreHandle handle = ProfileStoreLoader::open();
+    const TProgramFolders folders = ProgramFolders(std::nullopt);
+    if (handle && handle.Store->Initialize(folders.ProfileFolder)) {
+      handle.Store->LoadProfiles();
+      const TProfileList list = handle.Store->GetProfiles();
+      for (const TProfile& p : list.List)
+        if (p.Name == spec) return p;
+      for (const TProfile& p : list.List)
+        if (p.Name.compare(spec, Qt::CaseInsensitive) == 0) return p;
+      error = QStringLiteral("no stored profile named \"%1\"").arg(spec);
+      return std::nullopt;
+    }
+    // Without the store plug-in the profile file is read where the store keeps it.
+    file = folders.ProfileFolder + ProfileFileName(spec);
+    if (!QFileInfo(file).isFile()) {
+      error = QStringLiteral("no profile file or stored profile \"%1\"").arg(spec);
+      return std::nullopt;
+    }
+  }
+  QFile f(file);
+  if (f.size() > kMaxProfileFileSize || !f.open(QIODevice::ReadOnly)) {
+    error = QStringLiteral("cannot read profile file %1").arg(file);
+    return std::nullopt;
+  }
+  QString why;
+  std::optional<TProfile> profile = ProfileFromXml(f.readAll(), &why);
+  if (!profile) error = QStringLiteral("%1 is not a valid profile: %2").arg(file, why);
+  return profile;
+}
+
+// Progress on standard error: a bar on a terminal, a plain line per source otherwise.
+class CliProgress : public ProgressSink {
+ public:
+  explicit CliProgress(bool terminal) : m_terminal(terminal) {}
+  void begin(int count, const QString&) override {
+    m_total = count;
+    m_done = 0;
+    draw();
+  }
+  void step(int increment) override {
+    m_done += increment;
+    draw();
+  }
+  bool isCancelled() const override { return false; }
+  void end() override { clearBar(); }
+  void processEvents() override {}
+  void miniStep() override { step(1); }
+  void setMiniLabel(const QString&) override {}
+  int miniLabelWidth() const override { return 80; }
+  int textWidth(const QString& text) const override { return static_cast<int>(text.size()); }
+
+  // A message line that must not be mixed into the bar.
+  void line(const QString& text) {
+    clearBar();
+    err(text);
+    draw();
+  }
+
+ private:
+  void draw() {
+    if (m_total <= 0) return;
+    if (!m_terminal) {
+      if (m_done > 0) err(QStringLiteral("converted %1/%2").arg(m_done).arg(m_total));
+      return;
+    }
+    constexpr int width = 40;
+    const int filled = m_total > 0 ? m_done * width / m_total : 0;
+    const QString bar = QStringLiteral("\r[%1%2] %3/%4")
+                            .arg(QString(filled, u'#'), QString(width - filled, u'.'))
+                            .arg(m_done)
+                            .arg(m_total);
+    const QByteArray bytes = bar.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
+    std::fflush(stderr);
+    m_barShown = true;
+  }
+  void clearBar() {
+    if (!m_barShown) return;
+    std::fputs("\r\033[K", stderr);
+    m_barShown = false;
+  }
+
+  bool m_terminal;
+  int m_total = 0;
+  int m_done = 0;
+  bool m_barShown = false;
+};
+
+}  // namespace
+
+int runConvertCommand(const QStringList& args) {
+  Options o;
+  if (const std::optional<QString> problem = parse(args, o)) {
+    if (*problem == QStringLiteral("help")) {
+      std::fputs(kUsage, stdout);
+      return kExitAllConverted;
+    }
+    return usageError(*problem);
+  }
+  if (o.Inputs.isEmpty()) return usageError(QStringLiteral("no files or folders given"));
+
+  // ---- Settings ----
+  TConvertInfo settings;
+  if (!o.Profile.isEmpty()) {
+    QString why;
+    const std::optional<TProfile> profile = loadProfile(o.Profile, why);
+    if (!profile) return usageError(why);
+    settings = JobFromProfile(*profile);
+    if (o.Format && *o.Format != profile->Format) {
+      settings.Format = *o.Format;
+      settings.PFormatInfo = defaultFormatInfo(*o.Format, o);
+      settings.InOneDoc = false;
+    }
+  } else {
+    settings.Format = o.Format.value_or(ifJpg);
+    settings.PFormatInfo = defaultFormatInfo(settings.Format, o);
+  }
+  settings.ConvertMode = cmNormalMode;
+  if (o.Quality)
+    if (auto* jpeg = std::get_if<TJpegInfo>(&settings.PFormatInfo)) jpeg->Quality = *o.Quality;
+  if (o.Resize) settings.PSizeInfo = o.Resize;
+  if (o.Text) {
+    if (!settings.PWMInfo) settings.PWMInfo = TWatermarkInfo{};
+    TTextWatermarkInfo text;
+    text.TextInfo.Text = o.Text->split(u'\n');
+    text.TextInfo.IsPre = false;
+    text.Align.ModeIdx = amButtomRight;
+    text.Opacity = o.TextOpacity;
+    settings.PWMInfo->TwmInfo = text;
+  }
+  if (o.InOneDoc) {
+    if (settings.Format != ifPdf && settings.Format != ifTiff && settings.Format != ifGif)
+      return usageError(QStringLiteral("--in-one-doc needs the format pdf, tif or gif"));
+    settings.InOneDoc = true;
+    if (auto* gif = std::get_if<TGifInfo>(&settings.PFormatInfo)) gif->Animated = true;
+  }
+  if (o.Rename) {
+    if (const QString refusal = CheckRenamePattern(*o.Rename, rpCustom); !refusal.isEmpty())
+      return usageError(oneLine(refusal));
+    settings.PreNameIdx = rpCustom;
+    settings.EdtName = *o.Rename;
+  } else {
+    settings.PreNameIdx = rpOriginalName;
+  }
+
+  // ---- Sources ----
+  QStringList missing;
+  const QStringList sources = CollectSources(o.Inputs, o.Recursive, &missing);
+  for (const QString& m : missing) err(QStringLiteral("skipped: %1: no such file or folder").arg(m));
+  if (sources.isEmpty()) {
+    err(QStringLiteral("talvenor-cli convert: no images to convert"));
+    return missing.isEmpty() ? kExitAllConverted : kExitSomeFailed;
+  }
+
+  // ---- Destination ----
+  settings.DesFolder = o.Out.isEmpty() ? MiniModeFolder(sources.first()) : IncludeTrailingSlash(o.Out);
+  const DestinationState dest = PrepareDestination(settings.DesFolder, true);
+  if (dest != DestinationState::Ready) {
+    err(QStringLiteral("talvenor-cli convert: %1: %2")
+            .arg(settings.DesFolder, oneLine(DestinationMessage(dest))));
+    return kExitSomeFailed;
+  }
+  if (settings.InOneDoc) settings.EdtName = *o.InOneDoc;
+
+  // ---- Questions answered by the policy; every one of them is reported ----
+  CliProgress progress(isatty(STDERR_FILENO) == 1);
+  ScriptedInteraction policy;
+  policy.setSameNameAnswer(o.OnExists, true);
+  policy.setAnswer(MessageId::SourceMissingBeforeRun, mrOk);
+  policy.setAnswer(MessageId::SourceMissingDuringRun, mrYes);
+  policy.setAnswer(MessageId::SizeExceeded, mrOk);
+  policy.setAnswer(MessageId::CantOverwrite, mrNo);
+  QStringList failedTexts;
+  policy.setObserver([&](const ScriptedInteraction::Record& r) {
+    if (r.SameName) {
+      if (r.Answer == mrSkip) progress.line(QStringLiteral("skipped: %1 exists").arg(r.Text));
+      return;
+    }
+    switch (r.Id) {
+      case MessageId::CannotOpen:
+      case MessageId::CannotCreate:
+        failedTexts << r.Text;
+        progress.line(QStringLiteral("failed: ") + oneLine(r.Text));
+        break;
+      case MessageId::CantOverwrite:
+        progress.line(QStringLiteral("skipped: ") + oneLine(r.Text));
+        break;
+      case MessageId::SizeExceeded:
+        progress.line(QStringLiteral("warning: ") + oneLine(r.Text));
+        break;
+      default:
+        progress.line(oneLine(r.Text));
+        break;
+    }
+  });
+
+  AssembledJob assembled = AssembleJob(settings, sources, NamingOptions{}, policy);
+  TConvertInfo& job = assembled.Job;
+  const QStringList outputs = job.DesFiles;
+  int skipped = 0;
+  for (const QString& d : outputs)
+    if (d == kSkipEntry) ++skipped;
+
+  const int jobs = o.Jobs > 0 ? o.Jobs : std::max(1u, std::thread::hardware_concurrency());
+  const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+  const ParallelRunResult run = ConvertImagesParallel(job, jobs, policy, progress);
+  for (const QString& e : run.Errors) progress.line(QStringLiteral("error: ") + oneLine(e));
+
+  // ---- Per-source outcome and summary ----
+  int failed = 0;
+  if (!job.InOneDoc) {
+    for (int i = 0; i < outputs.size() && i < sources.size(); ++i) {
+      const QString& des = outputs[i];
+      if (des == kSkipEntry) continue;
+      const QString page0 = FolderOf(des) + u'/' + BaseName(des) + QStringLiteral("(0)") +
+                            ExtensionOf(des);
+      const auto fresh = [&](const QString& p) {
+        const QFileInfo info(p);
+        return info.exists() && info.lastModified() >= started;
+      };
+      if (fresh(des) || fresh(page0)) continue;
+      ++failed;
+      bool reported = false;
+      for (const QString& t : failedTexts) reported = reported || t.endsWith(sources[i]) || t.endsWith(des);
+      if (!reported)
+        progress.line(QStringLiteral("failed: %1: could not be read or converted").arg(sources[i]));
+    }
+  } else if (run.Result.Converted == 0) {
+    failed = static_cast<int>(sources.size());
+    progress.line(QStringLiteral("failed: no document was written"));
+  }
+  if (assembled.Cancelled) failed = static_cast<int>(sources.size());
+
+  err(QStringLiteral("%1 of %2 image(s) converted, %3 skipped, %4 failed -> %5")
+          .arg(job.InOneDoc ? (failed ? 0 : sources.size()) : run.Result.Converted)
+          .arg(sources.size())
+          .arg(skipped + missing.size())
+          .arg(failed)
+          .arg(job.DesFolder));
+  return (failed > 0 || !missing.isEmpty()) ? kExitSomeFailed : kExitAllConverted;
+}
+
+}  // namespace talvenor
