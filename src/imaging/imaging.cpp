@@ -1,0 +1,187 @@
+// Start-up of the codec libraries and the helpers shared by the adapter's sources.
+#include "imaging.h"
+
+#include <cmath>
+#include <cstring>
+
+#include <QFile>
+
+#include <Magick++.h>
+#include <exiv2/exiv2.hpp>
+#include <vips/vips8>
+
+#include "imaging_p.h"
+
+namespace talvenor::imaging {
+
+namespace {
+bool g_initialized = false;
+}
+
+bool initialize(const char* argv0) {
+  if (g_initialized) return true;
+  if (VIPS_INIT(argv0 ? argv0 : "talvenor") != 0) return false;
+  // libvips 8.14 caches loads by file name: a file replaced on disk would reload with its old
+  // pixels. A batch converter rewrites files all the time, so the operation cache stays off.
+  vips_cache_set_max(0);
+  Magick::InitializeMagick(argv0);
+  // Debian's policy caps the pixel cache far below what a 9999 x 9999 output needs.
+  Magick::ResourceLimits::memory(std::uint64_t(2048) << 20);
+  Magick::ResourceLimits::map(std::uint64_t(4096) << 20);
+  Magick::ResourceLimits::area(std::uint64_t(512) << 20);
+  Magick::ResourceLimits::width(65536);
+  Magick::ResourceLimits::height(65536);
+  Exiv2::XmpParser::initialize();
+  Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+  g_initialized = true;
+  return true;
+}
+
+void shutdown() {
+  if (!g_initialized) return;
+  Exiv2::XmpParser::terminate();
+  vips_shutdown();
+  g_initialized = false;
+}
+
+namespace detail {
+
+std::string localPath(const QString& path) {
+  const QByteArray encoded = QFile::encodeName(path);
+  return std::string(encoded.constData(), std::size_t(encoded.size()));
+}
+
+ImageError makeError(ImageErrorKind kind, const QString& message) {
+  ImageError error;
+  error.Kind = kind;
+  error.Message = message;
+  return error;
+}
+
+QString takeVipsError(const QString& fallback) {
+  QString text = QString::fromUtf8(vips_error_buffer()).trimmed();
+  vips_error_clear();
+  return text.isEmpty() ? fallback : text;
+}
+
+ImageError fromVipsException(const vips::VError& error, ImageErrorKind kind) {
+  vips_error_clear();
+  return makeError(kind, QString::fromUtf8(error.what()).trimmed());
+}
+
+vips::VImage normalise(vips::VImage in) {
+  const bool alpha = in.has_alpha();
+  const int colourBands = alpha ? in.bands() - 1 : in.bands();
+  vips::VImage out = in;
+  const VipsInterpretation interp = in.interpretation();
+  try {
+    if (colourBands <= 2 && interp != VIPS_INTERPRETATION_LABS && interp != VIPS_INTERPRETATION_LAB) {
+      out = out.colourspace(VIPS_INTERPRETATION_B_W);
+    } else {
+      out = out.colourspace(VIPS_INTERPRETATION_sRGB);
+    }
+  } catch (const vips::VError&) {
+    vips_error_clear();
+    // Unusual interpretations (multiband, fourier...): keep the samples, fix the layout below.
+    out = in;
+  }
+  if (out.format() != VIPS_FORMAT_UCHAR) {
+    if (out.format() == VIPS_FORMAT_USHORT)
+      out = (out / 257.0).cast(VIPS_FORMAT_UCHAR);
+    else if (out.format() == VIPS_FORMAT_FLOAT || out.format() == VIPS_FORMAT_DOUBLE)
+      out = out.cast(VIPS_FORMAT_UCHAR);
+    else
+      out = out.cast(VIPS_FORMAT_UCHAR);
+  }
+  // At most one alpha band after three colour bands (CMYK+alpha and multiband images).
+  const int maxBands = out.has_alpha() ? 4 : 3;
+  if (out.bands() > maxBands) out = out.extract_band(0, vips::VImage::option()->set("n", maxBands));
+  if (out.bands() >= 3)
+    out = out.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+  else
+    out = out.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W));
+  return out;
+}
+
+VipsProgress::VipsProgress(const vips::VImage& image, const ProgressFn& progress)
+    : m_image(image.get_image()), m_progress(progress) {
+  if (!m_progress || !m_image) return;
+  g_object_ref(m_image);
+  vips_image_set_progress(m_image, TRUE);
+  m_handler = g_signal_connect(m_image, "eval", G_CALLBACK(&VipsProgress::onEval), this);
+}
+
+VipsProgress::~VipsProgress() {
+  if (!m_image || !m_handler) return;
+  g_signal_handler_disconnect(m_image, m_handler);
+  vips_image_set_progress(m_image, FALSE);
+  vips_image_set_kill(m_image, FALSE);
+  g_object_unref(m_image);
+}
+
+void VipsProgress::onEval(VipsImage* image, ::VipsProgress* progress, void* self) {
+  auto* me = static_cast<VipsProgress*>(self);
+  if (me->m_aborted) return;
+  if (!me->m_progress(progress ? progress->percent : 0)) {
+    me->m_aborted = true;
+    vips_image_set_kill(image, TRUE);
+  }
+}
+
+ImageError materialise(const vips::VImage& in, vips::VImage& out, const ProgressFn& progress) {
+  try {
+    VipsProgress watch(in, progress);
+    vips::VImage result = in.copy_memory();
+    if (watch.aborted()) {
+      vips_error_clear();
+      return makeError(ImageErrorKind::Aborted, QStringLiteral("cancelled"));
+    }
+    out = result;
+    return {};
+  } catch (const vips::VError& e) {
+    // The kill flag makes libvips fail the evaluation; report that as a cancellation.
+    if (progress && std::strstr(e.what(), "killed")) {
+      vips_error_clear();
+      return makeError(ImageErrorKind::Aborted, QStringLiteral("cancelled"));
+    }
+    return fromVipsException(e);
+  }
+}
+
+vips::VImage imageFromMemory(const void* data, int width, int height, int bands) {
+  VipsImage* raw = vips_image_new_from_memory_copy(data, std::size_t(width) * height * bands, width,
+                                                   height, bands, VIPS_FORMAT_UCHAR);
+  if (!raw) throw vips::VError(takeVipsError(QStringLiteral("out of memory")).toStdString());
+  vips::VImage image(raw);
+  return image.copy(vips::VImage::option()->set(
+      "interpretation", bands >= 3 ? VIPS_INTERPRETATION_sRGB : VIPS_INTERPRETATION_B_W));
+}
+
+std::vector<double> colorToVector(TColor color, int bands) {
+  const double r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF;
+  switch (bands) {
+    case 1: return {std::round(0.2126 * r + 0.7152 * g + 0.0722 * b)};
+    case 2: return {std::round(0.2126 * r + 0.7152 * g + 0.0722 * b), 255};
+    case 3: return {r, g, b};
+    default: return {r, g, b, 255};
+  }
+}
+
+vips::VImage flattenOnto(const vips::VImage& in, TColor background) {
+  if (!in.has_alpha()) return in;
+  vips::VImage flat = in.flatten(vips::VImage::option()->set(
+      "background", colorToVector(background, in.bands() - 1)));
+  return flat.cast(VIPS_FORMAT_UCHAR);
+}
+
+std::vector<std::uint8_t> packedPixels(const vips::VImage& in) {
+  std::size_t size = 0;
+  void* data = in.write_to_memory(&size);
+  std::vector<std::uint8_t> out(static_cast<std::uint8_t*>(data),
+                                static_cast<std::uint8_t*>(data) + size);
+  g_free(data);
+  return out;
+}
+
+}  // namespace detail
+}  // namespace talvenor::imaging

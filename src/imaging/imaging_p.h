@@ -1,0 +1,64 @@
+// Adapter-internal helpers shared by the readers, the operations and the writers of src/imaging.
+// Nothing here is visible outside the folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include <vips/vips8>
+
+#include "imaging.h"
+#include "work_image_p.h"
+
+namespace talvenor::imaging::detail {
+
+// The path in the file system's 8-bit encoding, for C libraries.
+std::string localPath(const QString& path);
+
+ImageError makeError(ImageErrorKind kind, const QString& message);
+// Takes (and clears) libvips' error buffer; `fallback` when it is empty.
+QString takeVipsError(const QString& fallback = {});
+// Turns an exception of a library into an error of the given kind.
+ImageError fromVipsException(const vips::VError& error, ImageErrorKind kind = ImageErrorKind::Other);
+
+// Converts any image to 8-bit sRGB or grey, with the alpha band kept when it has one.
+vips::VImage normalise(vips::VImage in);
+
+// Evaluates `in` into memory. Reports progress through `progress` and stops the evaluation when
+// it returns false (error kind Aborted). The result no longer depends on the source file.
+ImageError materialise(const vips::VImage& in, vips::VImage& out, const ProgressFn& progress);
+
+// Attaches a progress callback to an image for the duration of one evaluation (a save).
+// While attached, a false answer of the callback sets the image's kill flag.
+class VipsProgress {
+ public:
+  VipsProgress(const vips::VImage& image, const ProgressFn& progress);
+  ~VipsProgress();
+  VipsProgress(const VipsProgress&) = delete;
+  VipsProgress& operator=(const VipsProgress&) = delete;
+  bool aborted() const { return m_aborted; }
+
+ private:
+  static void onEval(VipsImage* image, ::VipsProgress* progress, void* self);
+  VipsImage* m_image = nullptr;
+  ProgressFn m_progress;
+  gulong m_handler = 0;
+  bool m_aborted = false;
+};
+
+// A vips image from pixels in memory; the data is copied.
+vips::VImage imageFromMemory(const void* data, int width, int height, int bands);
+
+// An RGB(A) triple from a TColor (0x00BBGGRR).
+std::vector<double> colorToVector(TColor color, int bands);
+
+// Blends any alpha onto the colour `background` and drops the alpha band.
+vips::VImage flattenOnto(const vips::VImage& in, TColor background);
+
+// Pixels of an image as a tightly packed 8-bit buffer (row-major, bands interleaved).
+std::vector<std::uint8_t> packedPixels(const vips::VImage& in);
+
+}  // namespace talvenor::imaging::detail

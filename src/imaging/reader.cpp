@@ -1,0 +1,372 @@
+// Reading by content: file kind detection, page counts, headers and pixels.
+//
+// Camera raw files go through LibRaw; everything else through libvips, which picks its loader
+// from the file's content (a JPEG named .png loads as JPEG). Pixels are normalised to 8-bit sRGB
+// or grey with an optional alpha band and copied into memory, so the file can change or vanish
+// afterwards. EXIF orientation is not applied: the pixels are loaded as stored.
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <exiv2/exiv2.hpp>
+#include <libraw/libraw.h>
+#include <vips/vips8>
+
+#include "imaging_p.h"
+
+namespace talvenor::imaging {
+
+using detail::localPath;
+using detail::makeError;
+
+namespace {
+
+// Missing, unreadable or a folder: CannotOpen. Everything past this point that fails is Other.
+ImageError checkReadable(const QString& path) {
+  QFileInfo info(path);
+  if (path.isEmpty() || !info.exists())
+    return makeError(ImageErrorKind::CannotOpen, QStringLiteral("no such file: %1").arg(path));
+  if (info.isDir())
+    return makeError(ImageErrorKind::CannotOpen, QStringLiteral("is a folder: %1").arg(path));
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return makeError(ImageErrorKind::CannotOpen,
+                     QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
+  return {};
+}
+
+QByteArray readMagic(const QString& path, int size) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.read(size);
+}
+
+bool isTiffMagic(const QByteArray& m) {
+  return m.startsWith(QByteArray("II*\0", 4)) || m.startsWith(QByteArray("MM\0*", 4)) ||
+         m.startsWith(QByteArray("II+\0", 4)) || m.startsWith(QByteArray("MM\0+", 4));
+}
+
+bool isGifMagic(const QByteArray& m) { return m.startsWith("GIF87a") || m.startsWith("GIF89a"); }
+
+// Formats libvips reads that are certainly not camera raw.
+bool isOtherImageMagic(const QByteArray& m) {
+  return m.startsWith("\xFF\xD8\xFF") || m.startsWith("\x89PNG") || m.startsWith("BM") ||
+         m.startsWith("8BPS") || (m.size() >= 12 && m.mid(0, 4) == "RIFF" && m.mid(8, 4) == "WEBP");
+}
+
+std::unique_ptr<LibRaw> openRaw(const QString& path, int* rc) {
+  auto raw = std::make_unique<LibRaw>();  // large object: never on the stack
+  *rc = raw->open_file(localPath(path).c_str());
+  return raw;
+}
+
+bool rawRecognises(const QString& path) {
+  int rc = 0;
+  auto raw = openRaw(path, &rc);
+  return rc == LIBRAW_SUCCESS && raw->imgdata.idata.make[0] != '\0';
+}
+
+FileKind detectKind(const QString& path, const QByteArray& magic) {
+  if (isGifMagic(magic)) return FileKind::Gif;
+  // Most camera raw formats are TIFF containers: ask LibRaw before calling it a TIFF.
+  if (isTiffMagic(magic)) return rawRecognises(path) ? FileKind::CameraRaw : FileKind::Tiff;
+  if (magic.isEmpty() || isOtherImageMagic(magic)) return FileKind::Other;
+  return rawRecognises(path) ? FileKind::CameraRaw : FileKind::Other;
+}
+
+QString exifText(const Exiv2::ExifData& exif, const char* key) {
+  auto it = exif.findKey(Exiv2::ExifKey(key));
+  if (it == exif.end()) return {};
+  return QString::fromStdString(it->toString()).trimmed();
+}
+
+double exifNumber(const Exiv2::ExifData& exif, const char* key) {
+  auto it = exif.findKey(Exiv2::ExifKey(key));
+  if (it == exif.end() || it->count() == 0) return -1;
+  const Exiv2::Rational r = it->toRational(0);
+  if (r.second == 0) return -1;
+  return double(r.first) / double(r.second);
+}
+
+// The EXIF block as libvips hands it over starts with "Exif\0\0"; exiv2 wants the TIFF data.
+void parseExif(const QByteArray& blob, ReadParams& params) {
+  if (blob.isEmpty()) return;
+  const char* data = blob.constData();
+  long size = long(blob.size());
+  if (size >= 6 && std::memcmp(data, "Exif\0\0", 6) == 0) {
+    data += 6;
+    size -= 6;
+  }
+  try {
+    Exiv2::ExifData exif;
+    Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(data), uint32_t(size));
+    params.ExifModel = exifText(exif, "Exif.Image.Model");
+    params.ExifSoftware = exifText(exif, "Exif.Image.Software");
+    params.ExifDateTimeOriginal = exifText(exif, "Exif.Photo.DateTimeOriginal");
+    params.ExifExposureTime = exifNumber(exif, "Exif.Photo.ExposureTime");
+    params.ExifFNumber = exifNumber(exif, "Exif.Photo.FNumber");
+    params.ExifFocalLength = exifNumber(exif, "Exif.Photo.FocalLength");
+  } catch (const std::exception&) {
+    // A damaged EXIF block leaves the fields absent; the pixels are still good.
+  }
+}
+
+QByteArray blobField(const vips::VImage& image, const char* name) {
+  if (image.get_typeof(name) != VIPS_TYPE_BLOB) return {};
+  std::size_t size = 0;
+  const void* data = image.get_blob(name, &size);
+  return QByteArray(static_cast<const char*>(data), qsizetype(size));
+}
+
+int intField(const vips::VImage& image, const char* name, int fallback) {
+  if (image.get_typeof(name) == 0) return fallback;
+  try {
+    return image.get_int(name);
+  } catch (const vips::VError&) {
+    vips_error_clear();
+    return fallback;
+  }
+}
+
+QString loaderName(const QString& path) {
+  const char* name = vips_foreign_find_load(localPath(path).c_str());
+  vips_error_clear();
+  return name ? QString::fromUtf8(name) : QString();
+}
+
+// Header fields of a vips image (not decoded) into the read parameters.
+void fillFromVips(const vips::VImage& image, const QString& loader, ReadParams& params) {
+  params.Loader = loader;
+  params.PageCount = std::max(1, intField(image, "n-pages", 1));
+  params.OriginalWidth = image.width();
+  // A multi-page load stacks pages vertically; the page height is that of one page.
+  params.OriginalHeight = intField(image, "page-height", image.height());
+  params.SamplesPerPixel = image.bands();
+  switch (image.format()) {
+    case VIPS_FORMAT_UCHAR: case VIPS_FORMAT_CHAR: params.BitsPerSample = 8; break;
+    case VIPS_FORMAT_USHORT: case VIPS_FORMAT_SHORT: params.BitsPerSample = 16; break;
+    case VIPS_FORMAT_FLOAT: case VIPS_FORMAT_UINT: case VIPS_FORMAT_INT: params.BitsPerSample = 32; break;
+    default: params.BitsPerSample = 64; break;
+  }
+  params.BitsPerSample = intField(image, "bits-per-sample", params.BitsPerSample);
+  if (image.get_typeof("palette-bit-depth") != 0) {
+    params.BitsPerSample = intField(image, "palette-bit-depth", 8);
+    params.SamplesPerPixel = 1;
+  }
+  // libvips invents 72 dpi for JPEGs and 1 px/mm for PNGs without a resolution: count a
+  // resolution as given only when the file states its unit or a non-default density.
+  const bool stated = image.get_typeof("resolution-unit") != 0 ||
+                      (!loader.contains(QLatin1String("jpeg"), Qt::CaseInsensitive) && image.xres() > 0 &&
+                       std::abs(image.xres() - 1.0) > 1e-9);
+  params.DpiX = stated && image.xres() > 0 ? std::round(image.xres() * 25.4 * 100) / 100 : -1;
+  params.DpiY = stated && image.yres() > 0 ? std::round(image.yres() * 25.4 * 100) / 100 : -1;
+  params.GifDelay = -1;
+  if (image.get_typeof("delay") != 0) {
+    try {
+      const std::vector<int> delays = image.get_array_int("delay");
+      if (!delays.empty()) params.GifDelay = delays.front() / 10;
+    } catch (const vips::VError&) {
+      vips_error_clear();
+    }
+  } else if (image.get_typeof("gif-delay") != 0) {
+    params.GifDelay = intField(image, "gif-delay", -1);
+  }
+  params.Exif = blobField(image, "exif-data");
+  params.Iptc = blobField(image, "iptc-data");
+  params.Xmp = blobField(image, "xmp-data");
+  params.ExifModel.clear();
+  params.ExifSoftware.clear();
+  params.ExifDateTimeOriginal.clear();
+  params.ExifExposureTime = params.ExifFNumber = params.ExifFocalLength = -1;
+  parseExif(params.Exif, params);
+}
+
+void fillFromRaw(LibRaw& raw, ReadParams& params) {
+  const auto& d = raw.imgdata;
+  params.Loader = QStringLiteral("libraw");
+  params.PageCount = 1;
+  const bool turned = d.sizes.flip == 5 || d.sizes.flip == 6;
+  params.OriginalWidth = turned ? d.sizes.height : d.sizes.width;
+  params.OriginalHeight = turned ? d.sizes.width : d.sizes.height;
+  params.BitsPerSample = 8;
+  params.SamplesPerPixel = 3;
+  params.DpiX = params.DpiY = -1;
+  params.GifDelay = -1;
+  params.ExifModel = QString::fromLatin1(d.idata.model).trimmed();
+  params.ExifSoftware = QString::fromLatin1(d.idata.software).trimmed();
+  params.ExifDateTimeOriginal.clear();
+  if (d.other.timestamp > 0) {
+    std::tm tm{};
+    const std::time_t t = d.other.timestamp;
+    localtime_r(&t, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y:%m:%d %H:%M:%S", &tm);
+    params.ExifDateTimeOriginal = QString::fromLatin1(text);
+  }
+  params.ExifExposureTime = d.other.shutter > 0 ? d.other.shutter : -1;
+  params.ExifFNumber = d.other.aperture > 0 ? d.other.aperture : -1;
+  params.ExifFocalLength = d.other.focal_len > 0 ? d.other.focal_len : -1;
+  params.Exif.clear();
+  params.Iptc.clear();
+  params.Xmp.clear();
+}
+
+struct RawProgress {
+  const ProgressFn* progress;
+  bool aborted = false;
+};
+
+int rawProgressHandler(void* data, enum LibRaw_progress stage, int iteration, int expected) {
+  auto* state = static_cast<RawProgress*>(data);
+  // LibRaw's stages are bit flags in processing order; their position is a fair percentage.
+  int position = 0;
+  for (unsigned s = unsigned(stage); s > 1; s >>= 1) ++position;
+  const int percent = std::min(99, position * 100 / 20 + (expected > 0 ? iteration * 5 / expected : 0));
+  if (!(*state->progress)(percent)) {
+    state->aborted = true;
+    return 1;
+  }
+  return 0;
+}
+
+ImageError loadRaw(const QString& path, WorkImage& image, const LoadOptions& options,
+                   const ProgressFn& progress) {
+  int rc = 0;
+  auto raw = openRaw(path, &rc);
+  if (rc != LIBRAW_SUCCESS)
+    return makeError(ImageErrorKind::Other, QString::fromUtf8(libraw_strerror(rc)));
+  auto& params = raw->imgdata.params;
+  params.use_camera_wb = options.RawCameraWhiteBalance ? 1 : 0;
+  params.user_qual = options.RawQuickInterpolation ? 0 : 3;  // 0 linear, 3 AHD
+  params.output_bps = 8;
+  params.half_size = options.Shrink >= 2 ? 1 : 0;
+  RawProgress state{&progress};
+  if (progress) raw->set_progress_handler(&rawProgressHandler, &state);
+  rc = raw->unpack();
+  if (rc == LIBRAW_SUCCESS) rc = raw->dcraw_process();
+  if (state.aborted) return makeError(ImageErrorKind::Aborted, QStringLiteral("cancelled"));
+  if (rc != LIBRAW_SUCCESS)
+    return makeError(ImageErrorKind::Other, QString::fromUtf8(libraw_strerror(rc)));
+  libraw_processed_image_t* mem = raw->dcraw_make_mem_image(&rc);
+  if (!mem || rc != LIBRAW_SUCCESS || mem->type != LIBRAW_IMAGE_BITMAP || mem->bits != 8) {
+    if (mem) LibRaw::dcraw_clear_mem(mem);
+    return makeError(ImageErrorKind::Other, QStringLiteral("camera raw decoding failed"));
+  }
+  try {
+    vips::VImage pixels = detail::imageFromMemory(mem->data, mem->width, mem->height, mem->colors);
+    LibRaw::dcraw_clear_mem(mem);
+    image.impl().image = detail::normalise(pixels).copy_memory();
+    image.impl().loaded = true;
+  } catch (const vips::VError& e) {
+    LibRaw::dcraw_clear_mem(mem);
+    return detail::fromVipsException(e);
+  }
+  fillFromRaw(*raw, image.readParams());
+  image.readParams().Kind = FileKind::CameraRaw;
+  image.readParams().Page = 0;
+  return {};
+}
+
+bool loaderHasPages(const QString& loader) {
+  for (const char* name : {"tiff", "gif", "magick", "webp", "pdf", "heif"})
+    if (loader.contains(QLatin1String(name), Qt::CaseInsensitive)) return true;
+  return false;
+}
+
+}  // namespace
+
+FileKind detectFileKind(const QString& path) {
+  if (checkReadable(path)) return FileKind::Unknown;
+  return detectKind(path, readMagic(path, 64));
+}
+
+int pageCount(const QString& path) {
+  if (checkReadable(path)) return 0;
+  const QByteArray magic = readMagic(path, 64);
+  if (!isTiffMagic(magic) && !isGifMagic(magic)) return 1;
+  try {
+    vips::VImage image = vips::VImage::new_from_file(localPath(path).c_str());
+    return std::max(1, intField(image, "n-pages", 1));
+  } catch (const vips::VError&) {
+    vips_error_clear();
+    return 0;
+  }
+}
+
+ImageError readHeader(const QString& path, ReadParams& params) {
+  if (ImageError error = checkReadable(path)) return error;
+  const FileKind kind = detectKind(path, readMagic(path, 64));
+  if (kind == FileKind::CameraRaw) {
+    int rc = 0;
+    auto raw = openRaw(path, &rc);
+    if (rc != LIBRAW_SUCCESS)
+      return makeError(ImageErrorKind::Other, QString::fromUtf8(libraw_strerror(rc)));
+    fillFromRaw(*raw, params);
+  } else {
+    const QString loader = loaderName(path);
+    if (loader.isEmpty())
+      return makeError(ImageErrorKind::Other, QStringLiteral("unsupported image format: %1").arg(path));
+    try {
+      vips::VImage image = vips::VImage::new_from_file(localPath(path).c_str());
+      fillFromVips(image, loader, params);
+    } catch (const vips::VError& e) {
+      return detail::fromVipsException(e);
+    }
+  }
+  params.Kind = kind;
+  params.Page = 0;
+  return {};
+}
+
+ImageError loadImage(const QString& path, WorkImage& image, const LoadOptions& options,
+                     const ProgressFn& progress) {
+  if (ImageError error = checkReadable(path)) return error;
+  const FileKind kind = detectKind(path, readMagic(path, 64));
+  if (kind == FileKind::CameraRaw) return loadRaw(path, image, options, progress);
+
+  const QString loader = loaderName(path);
+  if (loader.isEmpty())
+    return makeError(ImageErrorKind::Other, QStringLiteral("unsupported image format: %1").arg(path));
+  try {
+    const std::string file = localPath(path);
+    // The header of the whole file: page count and the size stored in the file.
+    vips::VImage header = vips::VImage::new_from_file(file.c_str());
+    ReadParams params = image.readParams();
+    fillFromVips(header, loader, params);
+    if (options.Page < 0 || options.Page >= params.PageCount)
+      return makeError(ImageErrorKind::Other,
+                       QStringLiteral("page %1 of %2 does not exist").arg(options.Page).arg(path));
+
+    auto* opts = vips::VImage::option();
+    // Damaged files must fail here rather than load as grey: the engine skips them.
+    opts->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+    if (loaderHasPages(loader)) opts->set("page", options.Page);
+    if (loader.contains(QLatin1String("jpeg"), Qt::CaseInsensitive) &&
+        (options.Shrink == 2 || options.Shrink == 4 || options.Shrink == 8))
+      opts->set("shrink", options.Shrink);
+    vips::VImage page = vips::VImage::new_from_file(file.c_str(), opts);
+    if (options.Page > 0) {
+      // Per-page fields (a TIFF page has its own resolution and size).
+      ReadParams pageParams = params;
+      fillFromVips(page, loader, pageParams);
+      pageParams.PageCount = params.PageCount;
+      params = pageParams;
+    }
+    vips::VImage pixels;
+    if (ImageError error = detail::materialise(detail::normalise(page), pixels, progress)) return error;
+    params.Kind = kind;
+    params.Page = options.Page;
+    image.impl().image = pixels;
+    image.impl().loaded = true;
+    image.readParams() = params;
+    return {};
+  } catch (const vips::VError& e) {
+    return detail::fromVipsException(e);
+  }
+}
+
+}  // namespace talvenor::imaging

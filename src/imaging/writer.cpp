@@ -1,0 +1,387 @@
+// Writing by extension: the temporary output file, pixel preparation shared by the encoders
+// (resolution, colour modes, palettes, ordered dither), and the JPEG (libjpeg) and PNG
+// (libvips) encoders. TIFF, GIF, the ImageMagick formats and PDF have their own files.
+#include "writer_p.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <jpeglib.h>
+#include <libimagequant.h>
+#include <sys/stat.h>
+
+namespace talvenor::imaging {
+
+using detail::makeError;
+using vips::VImage;
+
+namespace detail {
+
+// ---- OutputFile ---------------------------------------------------------------------------
+
+OutputFile::OutputFile(QString finalPath) : m_final(std::move(finalPath)) {}
+
+OutputFile::~OutputFile() { discard(); }
+
+ImageError OutputFile::create() {
+  const QFileInfo target(m_final);
+  const QString folder = target.absolutePath();
+  if (m_final.isEmpty() || !QFileInfo(folder).isDir())
+    return makeError(ImageErrorKind::CannotCreate, QStringLiteral("no such folder: %1").arg(folder));
+  // A read-only file is refused even where the file system would let us replace it (root).
+  const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+  if (target.exists() && (target.isDir() || !target.isWritable() || !(target.permissions() & writeBits)))
+    return makeError(ImageErrorKind::CannotCreate,
+                     QStringLiteral("the file cannot be replaced: %1").arg(m_final));
+  QTemporaryFile temp(folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX.part"));
+  temp.setAutoRemove(false);
+  if (!temp.open())
+    return makeError(ImageErrorKind::CannotCreate,
+                     QStringLiteral("cannot create a file in %1: %2").arg(folder, temp.errorString()));
+  m_temp = temp.fileName();
+  temp.close();
+  // QTemporaryFile creates owner-only files; an output gets the usual permissions (umask).
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::chmod(localPath(m_temp).c_str(), 0666 & ~mask);
+  return {};
+}
+
+ImageError OutputFile::commit() {
+  if (m_temp.isEmpty()) return makeError(ImageErrorKind::CannotCreate, QStringLiteral("nothing written"));
+  // rename() replaces the destination in one step: readers see the old or the new file only.
+  if (std::rename(localPath(m_temp).c_str(), localPath(m_final).c_str()) != 0) {
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    discard();
+    return makeError(ImageErrorKind::CannotCreate, QStringLiteral("cannot create %1: %2").arg(m_final, reason));
+  }
+  m_temp.clear();
+  return {};
+}
+
+void OutputFile::discard() {
+  if (!m_temp.isEmpty()) QFile::remove(m_temp);
+  m_temp.clear();
+}
+
+// ---- Pixel preparation --------------------------------------------------------------------
+
+std::optional<Resolution> outputResolution(const WorkImage& image) {
+  if (image.writeParams().Dpi && *image.writeParams().Dpi > 0)
+    return Resolution{*image.writeParams().Dpi, *image.writeParams().Dpi};
+  const ReadParams& read = image.readParams();
+  if (read.DpiX > 0 && read.DpiY > 0) return Resolution{read.DpiX, read.DpiY};
+  if (read.DpiX > 0) return Resolution{read.DpiX, read.DpiX};
+  return std::nullopt;
+}
+
+Raster directRaster(const VImage& in) {
+  Raster raster;
+  raster.width = in.width();
+  raster.height = in.height();
+  raster.bands = in.bands();
+  raster.pixels = packedPixels(in);
+  return raster;
+}
+
+VImage toRgba(const VImage& in) {
+  VImage rgb = in;
+  if (in.bands() < 3) {
+    VImage grey = in.extract_band(0);
+    rgb = grey.bandjoin({grey, grey});
+    if (in.has_alpha()) rgb = rgb.bandjoin(in.extract_band(in.bands() - 1));
+  }
+  if (rgb.bands() == 3) rgb = rgb.bandjoin_const({255});
+  return rgb.cast(VIPS_FORMAT_UCHAR);
+}
+
+namespace {
+
+int bitsFor(int colors) { return colors <= 2 ? 1 : colors <= 16 ? 4 : 8; }
+
+}  // namespace
+
+Raster quantise(const VImage& in, int colors, bool dither) {
+  const VImage rgba = toRgba(in);
+  std::vector<std::uint8_t> pixels = packedPixels(rgba);
+  const int w = rgba.width(), h = rgba.height();
+  liq_attr* attr = liq_attr_create();
+  liq_set_max_colors(attr, colors);
+  liq_image* img = liq_image_create_rgba(attr, pixels.data(), w, h, 0);
+  liq_result* result = nullptr;
+  if (!img || liq_image_quantize(img, attr, &result) != LIQ_OK) {
+    if (img) liq_image_destroy(img);
+    liq_attr_destroy(attr);
+    throw std::runtime_error("colour quantisation failed");
+  }
+  liq_set_dithering_level(result, dither ? 1.0f : 0.0f);
+  Raster raster;
+  raster.width = w;
+  raster.height = h;
+  raster.indexed = true;
+  raster.pixels.resize(std::size_t(w) * h);
+  liq_write_remapped_image(result, img, raster.pixels.data(), raster.pixels.size());
+  const liq_palette* palette = liq_get_palette(result);  // valid only after remapping
+  for (unsigned i = 0; i < palette->count; ++i) {
+    const liq_color c = palette->entries[i];
+    raster.palette.insert(raster.palette.end(), {c.r, c.g, c.b, c.a});
+    if (c.a < 128 && raster.transparentIndex < 0) raster.transparentIndex = int(i);
+  }
+  if (raster.palette.empty()) raster.palette = {0, 0, 0, 255};
+  raster.indexBits = bitsFor(raster.paletteSize());
+  liq_result_destroy(result);
+  liq_image_destroy(img);
+  liq_attr_destroy(attr);
+  return raster;
+}
+
+Raster bilevel(const VImage& in) {
+  static const int bayer[8][8] = {
+      {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+      {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+      {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+      {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
+  VImage grey = in.has_alpha() ? in.extract_band(0, VImage::option()->set("n", in.bands() - 1)) : in;
+  if (grey.bands() >= 3) grey = grey.colourspace(VIPS_INTERPRETATION_B_W);
+  grey = grey.extract_band(0).cast(VIPS_FORMAT_UCHAR);
+  const std::vector<std::uint8_t> samples = packedPixels(grey);
+  Raster raster;
+  raster.width = grey.width();
+  raster.height = grey.height();
+  raster.indexed = true;
+  raster.indexBits = 1;
+  raster.palette = {0, 0, 0, 255, 255, 255, 255, 255};
+  raster.pixels.resize(samples.size());
+  for (int y = 0; y < raster.height; ++y)
+    for (int x = 0; x < raster.width; ++x) {
+      const std::size_t i = std::size_t(y) * raster.width + x;
+      // White where the grey level is above the cell's threshold (m + 0.5) / 64 of full scale.
+      raster.pixels[i] = samples[i] * 128 > (2 * bayer[y & 7][x & 7] + 1) * 255 ? 1 : 0;
+    }
+  return raster;
+}
+
+Raster expand(const Raster& in) {
+  if (!in.indexed) return in;
+  Raster out;
+  out.width = in.width;
+  out.height = in.height;
+  const bool alpha = in.transparentIndex >= 0;
+  out.bands = alpha ? 4 : 3;
+  out.pixels.resize(std::size_t(in.width) * in.height * out.bands);
+  for (std::size_t i = 0; i < in.pixels.size(); ++i) {
+    const std::uint8_t* c = &in.palette[std::size_t(in.pixels[i]) * 4];
+    std::memcpy(&out.pixels[i * out.bands], c, std::size_t(out.bands));
+  }
+  return out;
+}
+
+bool RowProgress::row(int y) {
+  if (!m_progress) return true;
+  const int percent = m_rows > 0 ? int(std::int64_t(y) * 100 / m_rows) : 100;
+  if (percent == m_last) return true;
+  m_last = percent;
+  return m_progress(percent);
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::OutputFile;
+using detail::Raster;
+
+ImageError aborted() { return makeError(ImageErrorKind::Aborted, QStringLiteral("cancelled")); }
+
+// ---- JPEG (libjpeg: quality, smoothing, optimised Huffman tables, progressive) -------------
+
+struct JpegErrorManager {
+  jpeg_error_mgr base;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void jpegErrorExit(j_common_ptr cinfo) {
+  auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, manager->message);
+  std::longjmp(manager->jump, 1);
+}
+
+ImageError writeJpeg(const WorkImage& image, const QString& path, const ProgressFn& progress) {
+  TJpegInfo settings;  // writer defaults when the job has no JPEG record
+  if (const auto* info = std::get_if<TJpegInfo>(&image.writeParams().Format)) settings = *info;
+
+  VImage pixels = detail::flattenOnto(image.impl().image, image.background());
+  if (ImageError error = detail::materialise(pixels, pixels, progress)) return error;
+  const Raster raster = detail::directRaster(pixels);
+  const auto resolution = detail::outputResolution(image);
+
+  FILE* file = std::fopen(detail::localPath(path).c_str(), "wb");
+  if (!file) return makeError(ImageErrorKind::CannotCreate, QStringLiteral("cannot open %1").arg(path));
+
+  jpeg_compress_struct cinfo;
+  JpegErrorManager errors;
+  cinfo.err = jpeg_std_error(&errors.base);
+  errors.base.error_exit = jpegErrorExit;
+  volatile bool cancelled = false;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    std::fclose(file);
+    return makeError(ImageErrorKind::Other, QString::fromLatin1(errors.message));
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_stdio_dest(&cinfo, file);
+  cinfo.image_width = JDIMENSION(raster.width);
+  cinfo.image_height = JDIMENSION(raster.height);
+  cinfo.input_components = raster.bands;
+  cinfo.in_color_space = raster.bands == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, std::clamp(settings.Quality, 1, 100), TRUE);
+  cinfo.smoothing_factor = std::clamp(settings.Smooth, 0, 100);
+  cinfo.optimize_coding = settings.OptimalHuffman ? TRUE : FALSE;
+  if (settings.Progressive) jpeg_simple_progression(&cinfo);
+  if (resolution) {
+    cinfo.write_JFIF_header = TRUE;
+    cinfo.density_unit = 1;  // dots per inch
+    cinfo.X_density = UINT16(std::clamp(std::lround(resolution->x), 1L, 65535L));
+    cinfo.Y_density = UINT16(std::clamp(std::lround(resolution->y), 1L, 65535L));
+  }
+  jpeg_start_compress(&cinfo, TRUE);
+  detail::RowProgress rows(progress, raster.height);
+  const std::size_t stride = std::size_t(raster.width) * raster.bands;
+  while (cinfo.next_scanline < cinfo.image_height) {
+    if (!rows.row(int(cinfo.next_scanline))) {
+      cancelled = true;
+      break;
+    }
+    JSAMPROW row = const_cast<JSAMPROW>(raster.pixels.data() + stride * cinfo.next_scanline);
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  if (cancelled) {
+    jpeg_abort_compress(&cinfo);
+  } else {
+    jpeg_finish_compress(&cinfo);
+  }
+  jpeg_destroy_compress(&cinfo);
+  const bool writeFailed = std::fclose(file) != 0;
+  if (cancelled) return aborted();
+  if (writeFailed) return makeError(ImageErrorKind::Other, QStringLiteral("write error: %1").arg(path));
+  return {};
+}
+
+// ---- PNG (libvips: deflate level, row filter, interlace, palette) --------------------------
+
+ImageError writePng(const WorkImage& image, const QString& path, const ProgressFn& progress) {
+  VImage pixels = image.impl().image;
+  auto* options = VImage::option();
+  options->set("strip", true);  // libpng would write the EXIF chunk twice
+  bool palette = false;
+  if (const auto* info = std::get_if<TPngInfo>(&image.writeParams().Format)) {
+    options->set("compression", std::clamp(info->Compression, 0, 9));
+    options->set("interlace", info->Interlaced);
+    options->set("filter", info->Filter == 1   ? VIPS_FOREIGN_PNG_FILTER_SUB
+                           : info->Filter == 2 ? VIPS_FOREIGN_PNG_FILTER_PAETH
+                                               : VIPS_FOREIGN_PNG_FILTER_NONE);
+    switch (info->ColorMode) {
+      case 0:  // RGB with alpha; an opaque alpha band when there is none
+        pixels = detail::toRgba(pixels);
+        break;
+      case 1:  // RGB, alpha dropped without blending
+        pixels = pixels.has_alpha() ? pixels.extract_band(0, VImage::option()->set("n", pixels.bands() - 1))
+                                    : pixels;
+        if (pixels.bands() == 1) pixels = pixels.bandjoin({pixels, pixels});
+        break;
+      case 2:
+        palette = true;
+        break;
+      default:
+        break;
+    }
+  }
+  if (palette) options->set("palette", true)->set("bitdepth", 8);
+  if (const auto resolution = detail::outputResolution(image))
+    pixels = pixels.copy(VImage::option()->set("xres", resolution->x / 25.4)->set("yres", resolution->y / 25.4));
+  pixels = pixels.copy(VImage::option()->set(
+      "interpretation", pixels.bands() >= 3 ? VIPS_INTERPRETATION_sRGB : VIPS_INTERPRETATION_B_W));
+  try {
+    detail::VipsProgress watch(pixels, progress);
+    pixels.pngsave(detail::localPath(path).c_str(), options);
+    if (watch.aborted()) return aborted();
+    return {};
+  } catch (const vips::VError& e) {
+    if (progress && std::strstr(e.what(), "killed")) {
+      vips_error_clear();
+      return aborted();
+    }
+    return detail::fromVipsException(e);
+  }
+}
+
+
+enum class OutputKind { Jpeg, Bmp, Png, Pdf, Tga, Tiff, Gif, Psd, Pcx, Ico, Unknown };
+
+OutputKind kindOf(const QString& path) {
+  const QString ext = QFileInfo(path).suffix().toLower();
+  if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) return OutputKind::Jpeg;
+  if (ext == QLatin1String("bmp")) return OutputKind::Bmp;
+  if (ext == QLatin1String("png")) return OutputKind::Png;
+  if (ext == QLatin1String("pdf")) return OutputKind::Pdf;
+  if (ext == QLatin1String("tga")) return OutputKind::Tga;
+  if (ext == QLatin1String("tif") || ext == QLatin1String("tiff")) return OutputKind::Tiff;
+  if (ext == QLatin1String("gif")) return OutputKind::Gif;
+  if (ext == QLatin1String("psd")) return OutputKind::Psd;
+  if (ext == QLatin1String("pcx")) return OutputKind::Pcx;
+  if (ext == QLatin1String("ico")) return OutputKind::Ico;
+  return OutputKind::Unknown;
+}
+
+ImageError encode(OutputKind kind, const WorkImage& image, const QString& temp,
+                  const ProgressFn& progress) {
+  const std::string local = detail::localPath(temp);
+  switch (kind) {
+    case OutputKind::Jpeg: return writeJpeg(image, temp, progress);
+    case OutputKind::Png: return writePng(image, temp, progress);
+    case OutputKind::Tiff: return detail::writeTiffPage(image, local, false, progress);
+    case OutputKind::Gif: return detail::writeGifFrame(image, local, false, false, progress);
+    case OutputKind::Pdf: return detail::writePdfFile(image, temp, progress);
+    case OutputKind::Bmp: return detail::writeMagick(image, temp, QStringLiteral("BMP3"), progress);
+    case OutputKind::Tga: return detail::writeMagick(image, temp, QStringLiteral("TGA"), progress);
+    case OutputKind::Psd: return detail::writeMagick(image, temp, QStringLiteral("PSD"), progress);
+    case OutputKind::Pcx: return detail::writeMagick(image, temp, QStringLiteral("PCX"), progress);
+    case OutputKind::Ico: return detail::writeMagick(image, temp, QStringLiteral("ICO"), progress);
+    case OutputKind::Unknown: break;
+  }
+  return makeError(ImageErrorKind::Other, QStringLiteral("unsupported output format"));
+}
+
+}  // namespace
+
+ImageError saveImage(const WorkImage& image, const QString& path, const ProgressFn& progress) {
+  if (image.isEmpty()) return makeError(ImageErrorKind::Other, QStringLiteral("no image to write"));
+  const OutputKind kind = kindOf(path);
+  if (kind == OutputKind::Unknown)
+    return makeError(ImageErrorKind::Other,
+                     QStringLiteral("unsupported output format: %1").arg(QFileInfo(path).suffix()));
+  OutputFile out(path);
+  if (ImageError error = out.create()) return error;
+  try {
+    if (ImageError error = encode(kind, image, out.tempPath(), progress)) return error;
+    if (kind == OutputKind::Jpeg || kind == OutputKind::Tiff)
+      if (ImageError error = detail::applyMetadata(image, out.tempPath(), kind == OutputKind::Tiff))
+        return error;
+  } catch (const vips::VError& e) {
+    return detail::fromVipsException(e);
+  } catch (const std::exception& e) {
+    return makeError(ImageErrorKind::Other, QString::fromLocal8Bit(e.what()));
+  }
+  return out.commit();
+}
+
+}  // namespace talvenor::imaging
