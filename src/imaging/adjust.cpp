@@ -80,7 +80,7 @@ ImageError toGrey(WorkImage& image) {
     const Split s = split(in);
     if (s.colour.bands() < 3) return in;
     const VImage y = toUchar(luma(s.colour.cast(VIPS_FORMAT_FLOAT)));
-    return join(y.bandjoin({y, y}), s, in.interpretation());
+    return join(VImage::bandjoin(std::vector<VImage>{y, y, y}), s, in.interpretation());
   });
 }
 
