@@ -1,0 +1,89 @@
+#include "document_writers.h"
+
+#include "pdf_codec.h"
+#include "writer_p.h"
+
+namespace talvenor::imaging {
+
+using detail::makeError;
+
+struct DocumentWriter::State {
+  Kind kind;
+  detail::OutputFile file;
+  std::unique_ptr<detail::PdfDocument> pdf;
+  int pages = 0;
+  State(Kind k, const QString& path) : kind(k), file(path) {}
+};
+
+DocumentWriter::DocumentWriter(Kind kind, const QString& finalPath)
+    : m_state(std::make_unique<State>(kind, finalPath)) {}
+
+DocumentWriter::~DocumentWriter() = default;  // OutputFile removes an uncommitted temporary
+
+ImageError DocumentWriter::begin() {
+  if (m_state->kind != Kind::Pdf || m_state->pdf) return {};
+  if (ImageError error = m_state->file.create()) return error;
+  auto pdf = std::make_unique<detail::PdfDocument>();
+  if (!pdf->valid()) {
+    m_state->file.discard();
+    return makeError(ImageErrorKind::Other, QStringLiteral("cannot create the PDF document"));
+  }
+  m_state->pdf = std::move(pdf);
+  return {};
+}
+
+ImageError DocumentWriter::addPage(const WorkImage& page, const ProgressFn& progress) {
+  if (page.isEmpty()) return makeError(ImageErrorKind::Other, QStringLiteral("no image to write"));
+  State& s = *m_state;
+  try {
+    if (s.kind == Kind::Pdf) {
+      if (ImageError error = begin()) return error;
+      if (ImageError error = s.pdf->addPage(page, progress)) return error;
+      ++s.pages;
+      return {};
+    }
+    // The first TIFF/GIF page creates the file; a failure leaves nothing, and the next page
+    // tries again.
+    const bool first = s.pages == 0;
+    if (first) {
+      if (ImageError error = s.file.create()) return error;
+    }
+    const std::string path = detail::localPath(s.file.tempPath());
+    const ImageError error = s.kind == Kind::Tiff
+                                 ? detail::writeTiffPage(page, path, !first, progress)
+                                 : detail::writeGifFrame(page, path, !first, true, progress);
+    if (error) {
+      if (first) s.file.discard();
+      return error;
+    }
+    ++s.pages;
+    return {};
+  } catch (const vips::VError& e) {
+    return detail::fromVipsException(e);
+  } catch (const std::exception& e) {
+    return makeError(ImageErrorKind::Other, QString::fromLocal8Bit(e.what()));
+  }
+}
+
+int DocumentWriter::pagesWritten() const { return m_state->pages; }
+
+ImageError DocumentWriter::commit() {
+  State& s = *m_state;
+  if (s.pages == 0) {
+    // A document without pages creates nothing and leaves an existing file alone.
+    s.pdf.reset();
+    s.file.discard();
+    return {};
+  }
+  if (s.kind == Kind::Pdf) {
+    ImageError error = s.pdf->save(s.file.tempPath());
+    s.pdf.reset();
+    if (error) {
+      s.file.discard();
+      return error;
+    }
+  }
+  return s.file.commit();
+}
+
+}  // namespace talvenor::imaging

@@ -1,0 +1,154 @@
+// Multi-page documents, checked with independent tools.
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include "document_writers.h"
+#include "imaging.h"
+#include "imaging_fixtures.h"
+#include "temp_dir.h"
+
+using namespace talvenor;
+using namespace talvenor::imaging;
+
+namespace {
+
+int countedPages(DocumentWriter::Kind kind, const QString& path) {
+  switch (kind) {
+    case DocumentWriter::Kind::Pdf: {
+      const QString info = test::runTool("pdfinfo", {path});
+      const auto match = QRegularExpression("Pages:\\s+(\\d+)").match(info);
+      return match.hasMatch() ? match.captured(1).toInt() : -1;
+    }
+    case DocumentWriter::Kind::Tiff:
+      return test::runTool("tiffinfo", {path}).count("TIFF Directory at offset");
+    case DocumentWriter::Kind::Gif:
+      return test::runTool("identify", {path}).count(QRegularExpression("\\n"));
+  }
+  return -1;
+}
+
+QByteArray contents(const QString& path) {
+  QFile f(path);
+  f.open(QIODevice::ReadOnly);
+  return f.readAll();
+}
+
+const struct { DocumentWriter::Kind kind; const char* ext; } kKinds[] = {
+    {DocumentWriter::Kind::Pdf, "pdf"}, {DocumentWriter::Kind::Tiff, "tif"}, {DocumentWriter::Kind::Gif, "gif"}};
+
+TEST(DocumentWriter, WritesEveryPageAndOnlyCommitPublishesIt) {
+  for (const auto& k : kKinds) {
+    test::ScratchDir dir;
+    const QString path = dir.file(QString("album.") + k.ext);
+    DocumentWriter writer(k.kind, path);
+    ASSERT_FALSE(writer.begin());
+    for (int i = 0; i < 3; ++i) {
+      WorkImage page = test::workImage(40 + 10 * i, 30, i == 1);
+      ASSERT_FALSE(writer.addPage(page)) << k.ext;
+    }
+    EXPECT_EQ(writer.pagesWritten(), 3);
+    EXPECT_FALSE(QFile::exists(path)) << k.ext;
+    ASSERT_FALSE(writer.commit()) << k.ext;
+    EXPECT_EQ(countedPages(k.kind, path), 3) << k.ext;
+    EXPECT_TRUE(test::hiddenFiles(dir.path()).isEmpty()) << k.ext;
+    int rc = -1;
+    if (k.kind == DocumentWriter::Kind::Pdf) {
+      test::runTool("qpdf", {"--check", path}, &rc);
+      EXPECT_EQ(rc, 0);
+    }
+    // Every page reads back through the adapter (TIFF and GIF).
+    if (k.kind != DocumentWriter::Kind::Pdf) {
+      EXPECT_EQ(pageCount(path), 3) << k.ext;
+      WorkImage last;
+      LoadOptions options;
+      options.Page = 2;
+      ASSERT_FALSE(loadImage(path, last, options)) << k.ext;
+      if (k.kind == DocumentWriter::Kind::Tiff) EXPECT_EQ(last.width(), 60);
+    }
+  }
+}
+
+TEST(DocumentWriter, WithoutCommitOrPagesNothingChanges) {
+  for (const auto& k : kKinds) {
+    test::ScratchDir dir;
+    const QString path = dir.file(QString("old.") + k.ext);
+    {
+      QFile old(path);
+      old.open(QIODevice::WriteOnly);
+      old.write("previous document");
+    }
+    {
+      DocumentWriter abandoned(k.kind, path);
+      ASSERT_FALSE(abandoned.begin());
+      ASSERT_FALSE(abandoned.addPage(test::workImage(20, 20)));
+    }  // destroyed without commit
+    EXPECT_EQ(contents(path), "previous document") << k.ext;
+    EXPECT_TRUE(test::hiddenFiles(dir.path()).isEmpty()) << k.ext;
+
+    DocumentWriter empty(k.kind, path);
+    ASSERT_FALSE(empty.begin());
+    EXPECT_FALSE(empty.commit());
+    EXPECT_EQ(contents(path), "previous document") << k.ext;
+
+    DocumentWriter none(k.kind, dir.file(QString("new.") + k.ext));
+    EXPECT_FALSE(none.commit());
+    EXPECT_FALSE(QFile::exists(dir.file(QString("new.") + k.ext)));
+  }
+}
+
+TEST(DocumentWriter, CancelledPageKeepsTheEarlierPages) {
+  for (const auto& k : kKinds) {
+    test::ScratchDir dir;
+    const QString path = dir.file(QString("c.") + k.ext);
+    DocumentWriter writer(k.kind, path);
+    ASSERT_FALSE(writer.addPage(test::workImage(20, 20)));
+    WorkImage big = test::workImage(800, 600);
+    ASSERT_FALSE(rotate(big, 10, 0));
+    EXPECT_EQ(writer.addPage(big, [](int) { return false; }).Kind, ImageErrorKind::Aborted) << k.ext;
+    ASSERT_FALSE(writer.addPage(test::workImage(20, 20)));
+    ASSERT_FALSE(writer.commit());
+    EXPECT_EQ(countedPages(k.kind, path), 2) << k.ext;
+  }
+}
+
+TEST(DocumentWriter, RefusedFolderIsCannotCreate) {
+  for (const auto& k : kKinds) {
+    test::ScratchDir dir;
+    DocumentWriter writer(k.kind, dir.file(QString("missing/doc.") + k.ext));
+    const ImageError error = k.kind == DocumentWriter::Kind::Pdf ? writer.begin()
+                                                                 : writer.addPage(test::workImage(8, 8));
+    EXPECT_EQ(error.Kind, ImageErrorKind::CannotCreate) << k.ext;
+    EXPECT_EQ(writer.pagesWritten(), 0);
+  }
+}
+
+TEST(DocumentWriter, PdfPagesHaveTheirSizeAndInformation) {
+  test::ScratchDir dir;
+  const QString path = dir.file("info.pdf");
+  DocumentWriter writer(DocumentWriter::Kind::Pdf, path);
+  WorkImage page = test::workImage(300, 100);
+  TPdfFormatInfo info;
+  info.PageW = 400;
+  info.pageH = 500;
+  info.Title = "Holiday";
+  info.Author = "Ann";
+  info.Subject = "Trip";
+  info.KeyWords = "sea";
+  info.Creator = "Talvenor";
+  info.Producer = "Talvenor";
+  page.writeParams().Format = info;
+  ASSERT_FALSE(writer.addPage(page));
+  ASSERT_FALSE(writer.commit());
+  const QString text = test::runTool("pdfinfo", {path});
+  EXPECT_TRUE(text.contains(QRegularExpression("Page size:\\s+400 x 500 pts"))) << text.toStdString();
+  for (const char* expected : {"Title:\\s+Holiday", "Author:\\s+Ann", "Subject:\\s+Trip",
+                               "Keywords:\\s+sea", "Creator:\\s+Talvenor", "Producer:\\s+Talvenor"})
+    EXPECT_TRUE(text.contains(QRegularExpression(expected))) << expected;
+  // Fitted at the top-left: 300 x 100 on 400 x 500 becomes 400 x 133.
+  const QString list = test::runTool("pdfimages", {"-list", path});
+  EXPECT_TRUE(list.contains("300   100")) << list.toStdString();
+}
+
+}  // namespace
