@@ -1,0 +1,188 @@
+// Rendered outputs of the watermark step on a real photograph, compared with golden images.
+//
+// The goldens live in tests/data/watermark. After a deliberate change of the drawing, regenerate
+// them with   TALVENOR_UPDATE_GOLDEN=1 ./test_watermark --gtest_filter='WatermarkStepTest.*'
+// (run from any folder; ctest sets TALVENOR_TEST_DATA), look at them, and commit them.
+#include "watermark_step.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include "imaging.h"
+#include "layer_manager.h"
+#include "temp_dir.h"
+#include "watermark_test_util.h"
+
+namespace talvenor {
+namespace {
+
+// The photograph reduced to 360 x 270, the size of every golden image.
+imaging::WorkImage photo() {
+  imaging::WorkImage image;
+  const QString path = qEnvironmentVariable("TALVENOR_TEST_DATA") + "/watermark/landscape.jpg";
+  EXPECT_FALSE(imaging::loadImage(path, image)) << path.toStdString();
+  EXPECT_FALSE(imaging::resample(image, 360, 270, imaging::ResampleFilter::Bilinear));
+  return image;
+}
+
+// A 120 x 60 logo: a half-transparent blue plate with an opaque white disc.
+QString writeLogo(const test::ScratchDir& dir) {
+  QImage logo(120, 60, QImage::Format_ARGB32_Premultiplied);
+  logo.fill(Qt::transparent);
+  QPainter p(&logo);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(20, 60, 220, 160));
+  p.drawRoundedRect(QRectF(2, 2, 116, 56), 10, 10);
+  p.setBrush(Qt::white);
+  p.drawEllipse(QRectF(10, 10, 40, 40));
+  p.end();
+  const QString path = dir.file("logo.png");
+  EXPECT_TRUE(logo.save(path));
+  return path;
+}
+
+TTextWatermarkInfo textWatermark() {
+  TTextWatermarkInfo t;
+  t.TextInfo.Text = {"%name%", "typed"};
+  t.TextInfo.WarterMarkList = {{"unused"}, {"Harbour view", "2024"}};
+  t.TextInfo.FontName = test::bundledFamily();
+  t.TextInfo.FontColor = 0xFFFFFFFF;
+  t.TextInfo.EdgeEnable = true;
+  t.TextInfo.EdgeThickness = 40;
+  t.TextInfo.EdgeColor = 0xFF000000;
+  t.TextInfo.FontAlign = saRight;
+  t.Shadow = TShadowInfo{45, 12, 80, 3, 0x00000000};
+  t.Align = {amButtomRight, -2, -2};
+  t.Scale = 35;
+  t.Opacity = 100;
+  return t;
+}
+
+QImage run(TWatermarkInfo& info, imaging::WorkImage& image, float blankX = 0, float blankY = 0,
+           int sourceIndex = 1) {
+  WatermarkStep step;
+  step.PrepareWatermarkLayers(&info);
+  EXPECT_FALSE(step.ProcWatermark(&info, sourceIndex, image, blankX, blankY));
+  step.RemoveWatermarkLayers();
+  EXPECT_EQ(step.layerManager().Count(), 0);
+  return imaging::toQImage(image);
+}
+
+TEST(WatermarkStepTest, OutlinedTextWithBlurredShadowAtTheBottomRight) {
+  ASSERT_FALSE(test::bundledFamily().isEmpty());
+  imaging::WorkImage image = photo();
+  TWatermarkInfo info;
+  info.TwmInfo = textWatermark();
+  const QImage out = run(info, image);
+  EXPECT_EQ(info.TwmInfo->TextInfo.Count, 1);
+  EXPECT_TRUE(test::matchesGolden(out, "text_shadow_bottom_right"));
+}
+
+TEST(WatermarkStepTest, TiledImageAtHalfOpacity) {
+  test::ScratchDir dir;
+  imaging::WorkImage image = photo();
+  TWatermarkInfo info;
+  TImageWatermarkInfo iwm;
+  iwm.ImageFileName = writeLogo(dir);
+  iwm.Mode = wmTile;
+  iwm.Scale = 20;
+  iwm.Gap = 30;
+  iwm.Opacity = 50;
+  info.IwmInfo = iwm;
+  EXPECT_TRUE(test::matchesGolden(run(info, image), "tiled_image_half_opacity"));
+}
+
+TEST(WatermarkStepTest, WatermarkLiesOnThePictureBandNotOnThePadding) {
+  test::ScratchDir dir;
+  imaging::WorkImage image = photo();
+  // The picture in the middle of a canvas twice as high: half of the height is padding.
+  ASSERT_FALSE(imaging::resizeCanvas(image, 360, 540, imaging::HAlign::Center,
+                                     imaging::VAlign::Center, 0x00204060));
+  const QImage before = imaging::toQImage(image);
+  TWatermarkInfo info;
+  TImageWatermarkInfo iwm;
+  iwm.ImageFileName = writeLogo(dir);
+  iwm.Scale = 40;
+  iwm.Align = {amTopLeft, 0, 0};
+  info.IwmInfo = iwm;
+  TTextWatermarkInfo text = textWatermark();
+  text.Align = {amButtomRight, 0, 0};
+  text.Shadow.reset();
+  info.TwmInfo = text;
+  const QImage out = run(info, image, 0, 0.5f);
+  EXPECT_TRUE(test::matchesGolden(out, "band_with_padding"));
+  // The padding above and below the band is untouched; the logo starts at the band's corner.
+  for (int y : {0, 134, 405, 539})
+    for (int x = 0; x < 360; ++x) ASSERT_EQ(out.pixel(x, y), before.pixel(x, y)) << x << "," << y;
+  EXPECT_NE(out.pixel(20, 140), before.pixel(20, 140));
+  EXPECT_EQ(out.pixel(20, 130), before.pixel(20, 130));
+}
+
+TEST(WatermarkStepTest, WatermarksRotatedBy30Degrees) {
+  test::ScratchDir dir;
+  imaging::WorkImage image = photo();
+  TWatermarkInfo info;
+  TImageWatermarkInfo iwm;
+  iwm.ImageFileName = writeLogo(dir);
+  iwm.Scale = 50;
+  iwm.Align = {amCenter, 0, 0};
+  iwm.rotate = 30;
+  iwm.Opacity = 80;
+  info.IwmInfo = iwm;
+  TTextWatermarkInfo text = textWatermark();
+  text.Align = {amTopLeft, 5, 10};
+  text.Rotate = 30;
+  info.TwmInfo = text;
+  EXPECT_TRUE(test::matchesGolden(run(info, image), "rotated_30"));
+}
+
+TEST(WatermarkStepTest, TwoRunsInARowLeaveNoLayerBehind) {
+  test::ScratchDir dir;
+  WatermarkStep step;
+  TWatermarkInfo first;
+  TImageWatermarkInfo iwm;
+  iwm.ImageFileName = writeLogo(dir);
+  first.IwmInfo = iwm;
+  step.PrepareWatermarkLayers(&first);
+  EXPECT_EQ(step.layerManager().Count(), 1);
+  EXPECT_EQ(step.imageLayerIndex(), 0);
+  EXPECT_EQ(step.layerManager().CurrentLayer(), -1);
+  EXPECT_FALSE(step.layerManager().GetLayer(0)->Layer()->Visible());
+  imaging::WorkImage image = photo();
+  ASSERT_FALSE(step.ProcWatermark(&first, 0, image, 0, 0));
+  EXPECT_FALSE(step.layerManager().GetLayer(0)->Layer()->Visible());  // hidden again
+  step.RemoveWatermarkLayers();
+  EXPECT_EQ(step.layerManager().Count(), 0);
+
+  TWatermarkInfo second;  // no watermarks at all
+  step.PrepareWatermarkLayers(&second);
+  EXPECT_EQ(step.layerManager().Count(), 0);
+  EXPECT_EQ(step.imageLayerIndex(), -1);
+  EXPECT_EQ(step.textLayerIndex(), -1);
+  imaging::WorkImage plain = photo();
+  const QImage before = imaging::toQImage(plain);
+  ASSERT_FALSE(step.ProcWatermark(&second, 0, plain, 0, 0));
+  ASSERT_FALSE(step.ProcWatermark(nullptr, 0, plain, 0, 0));
+  EXPECT_EQ(imaging::toQImage(plain), before);
+  step.RemoveWatermarkLayers();
+
+  // A run that was not closed does not leave its layers to the next one.
+  step.PrepareWatermarkLayers(&first);
+  step.PrepareWatermarkLayers(&first);
+  EXPECT_EQ(step.layerManager().Count(), 1);
+}
+
+TEST(WatermarkStepTest, AMissingWatermarkPictureDrawsNothing) {
+  imaging::WorkImage image = photo();
+  const QImage before = imaging::toQImage(image);
+  TWatermarkInfo info;
+  TImageWatermarkInfo iwm;
+  iwm.ImageFileName = QStringLiteral("/nonexistent/logo.png");
+  info.IwmInfo = iwm;
+  EXPECT_EQ(run(info, image), before);
+}
+
+}  // namespace
+}  // namespace talvenor

@@ -1,0 +1,128 @@
+// Helpers of the watermark tests: the bundled font, a plain layer with a generated bitmap, ink
+// measurements and golden-image comparison.
+#pragma once
+
+#include <QColor>
+#include <QDir>
+#include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include "layer.h"
+
+namespace talvenor::test {
+
+// Registers the bundled DejaVu Sans once and returns its family name, so that text renders the
+// same on every machine.
+inline QString bundledFamily() {
+  static const QString family = [] {
+    const int id = QFontDatabase::addApplicationFont(QStringLiteral(TALVENOR_FONT_DIR "/DejaVuSans.ttf"));
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    return families.isEmpty() ? QString() : families.first();
+  }();
+  return family;
+}
+
+// A layer whose content is a given bitmap (a solid colour by default).
+class PlainLayer : public TPBLayer {
+ public:
+  explicit PlainLayer(int w = 100, int h = 100, QColor colour = Qt::red) {
+    QImage bmp(w, h, QImage::Format_ARGB32_Premultiplied);
+    bmp.fill(colour);
+    SetBitmap(bmp);
+  }
+  void Init() override { FBmp = QImage(); }
+  void SetBitmap(const QImage& bmp) {
+    FBmp = bmp.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    SetRatio(static_cast<float>(bmp.width()) / bmp.height());
+  }
+  void SetShadowBitmap(const QImage& bmp) { FShadowBmp = bmp; }
+  void SetRatioForTest(float r) { SetRatio(r); }
+  void SetGeometry(float x, float y, float w, float h) {
+    FX = x;
+    FY = y;
+    FWidth = w;
+    FHeight = h;
+    FAxis = {x + w / 2, y + h / 2};
+  }
+};
+
+// The bounding box of the pixels whose alpha is above `threshold` inside `area`.
+inline QRect inkBounds(const QImage& image, int threshold = 0, QRect area = {}) {
+  if (area.isNull()) area = image.rect();
+  int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (qAlpha(image.pixel(x, y)) > threshold) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+      }
+  return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+inline QImage transparentImage(int w, int h) {
+  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  return image;
+}
+
+// Compares `actual` with the golden image tests/data/watermark/<name>.png: a pixel differs when
+// one of its channels is more than `maxDelta` apart; at most `maxShare` of the pixels may
+// differ. With TALVENOR_UPDATE_GOLDEN=1 in the environment the golden image is (re)written
+// instead. On failure the actual image and a diff image are written to the current folder under
+// watermark-failures/.
+inline ::testing::AssertionResult matchesGolden(const QImage& actual, const QString& name,
+                                                int maxDelta = 24, double maxShare = 0.005) {
+  const QString dataDir = qEnvironmentVariable("TALVENOR_TEST_DATA") + QStringLiteral("/watermark");
+  const QString goldenPath = dataDir + QLatin1Char('/') + name + QStringLiteral(".png");
+  const QImage a = actual.convertToFormat(QImage::Format_ARGB32);
+  if (qEnvironmentVariableIntValue("TALVENOR_UPDATE_GOLDEN") == 1) {
+    QDir().mkpath(dataDir);
+    if (!a.save(goldenPath)) return ::testing::AssertionFailure() << "cannot write " << goldenPath.toStdString();
+    return ::testing::AssertionSuccess();
+  }
+  const QImage golden = QImage(goldenPath).convertToFormat(QImage::Format_ARGB32);
+  if (golden.isNull())
+    return ::testing::AssertionFailure() << "missing golden image " << goldenPath.toStdString()
+                                         << " (generate with TALVENOR_UPDATE_GOLDEN=1)";
+  const auto fail = [&](const std::string& why) {
+    QDir().mkpath(QStringLiteral("watermark-failures"));
+    a.save(QStringLiteral("watermark-failures/") + name + QStringLiteral("-actual.png"));
+    if (golden.size() == a.size()) {
+      QImage diff(a.size(), QImage::Format_RGB32);
+      for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+          const QRgb p = a.pixel(x, y), q = golden.pixel(x, y);
+          diff.setPixel(x, y, qRgb(std::abs(qRed(p) - qRed(q)) * 4 % 256, std::abs(qGreen(p) - qGreen(q)) * 4 % 256,
+                                   std::abs(qBlue(p) - qBlue(q)) * 4 % 256));
+        }
+      diff.save(QStringLiteral("watermark-failures/") + name + QStringLiteral("-diff.png"));
+    }
+    return ::testing::AssertionFailure() << name.toStdString() << ": " << why
+                                         << " (actual and diff in watermark-failures/)";
+  };
+  if (golden.size() != a.size()) return fail("size differs from the golden image");
+  long over = 0;
+  int worst = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = golden.pixel(x, y);
+      const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+      worst = std::max(worst, d);
+      if (d > maxDelta) ++over;
+    }
+  const double share = static_cast<double>(over) / (a.width() * a.height());
+  if (share > maxShare)
+    return fail(std::to_string(over) + " pixels over the delta (share " + std::to_string(share) +
+                ", worst " + std::to_string(worst) + ")");
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace talvenor::test
