@@ -65,7 +65,8 @@ imaging::ImageError ProcCorrection(const TCorrectionInfo* Correct, imaging::Work
 imaging::ImageError ProcRotate(const QString& srcFile, const TRotateInfoList* list,
                                imaging::WorkImage& image, float& blankX, float& blankY) {
   const float angle = list ? GetRotation(*list, srcFile) : 0.0f;
-  if (angle == 0.0f) return {};
+  // A damaged list entry (infinite or not a number) cannot be a rotation.
+  if (angle == 0.0f || !std::isfinite(angle)) return {};
   // The remainder keeps the sign, so -90 exchanges the sides too.
   if (RoundHalfEven(angle) % 180 != 0) std::swap(blankX, blankY);
   if (image.isEmpty()) return {};

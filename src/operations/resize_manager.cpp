@@ -1,6 +1,8 @@
 #include "resize_manager.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <utility>
 
 #include "utility.h"
@@ -11,6 +13,14 @@ namespace {
 
 constexpr TColor kWhite = 0x00FFFFFF;
 
+// A rounded size as an int; absurd requests saturate instead of wrapping round to small or
+// negative sizes that would slip past the output-size check.
+int RoundToInt(long double value) {
+  if (std::isnan(value)) return 0;
+  const std::int64_t r = RoundHalfEven(std::clamp<long double>(value, INT_MIN, INT_MAX));
+  return static_cast<int>(r);
+}
+
 // The border that the Center canvas and the target size add: pixel sums, or per-side rounded
 // percentages of the resample size with the factor held as a 32-bit float.
 void AddBorder(const TBorderInfo* border, int rw, int rh, int& w, int& h) {
@@ -19,8 +29,8 @@ void AddBorder(const TBorderInfo* border, int rw, int rh, int& w, int& h) {
     const float s = static_cast<float>(rw) / 100;
     const float t = static_cast<float>(rh) / 100;
     auto side = [](std::int32_t percent, float factor) {
-      return static_cast<int>(RoundHalfEven(static_cast<long double>(std::max(percent, 0)) *
-                                            static_cast<long double>(factor)));
+      return RoundToInt(static_cast<long double>(std::max(percent, 0)) *
+                      static_cast<long double>(factor));
     };
     w += side(border->Left, s) + side(border->Right, s);
     h += side(border->Top, t) + side(border->Bottom, t);
@@ -69,26 +79,24 @@ void TPBResizeManager::GetResizeSize(int Ow, int Oh, const TResizeInfo* Info, in
   }
   if (const TByPercentInfo* p = Info->byPercent()) {
     // The product is whole, so an exact half can only come from the division by 100.
-    Width = static_cast<int>(
-        RoundHalfEven(static_cast<long double>(std::int64_t{p->Percent} * Ow) / 100));
-    Height = static_cast<int>(
-        RoundHalfEven(static_cast<long double>(std::int64_t{p->Percent} * Oh) / 100));
+    Width = RoundToInt(static_cast<long double>(std::int64_t{p->Percent} * Ow) / 100);
+    Height = RoundToInt(static_cast<long double>(std::int64_t{p->Percent} * Oh) / 100);
     return;
   }
   const TBySizeInfo& s = *Info->bySize();
   const long double res = s.Resolution;
   switch (s.Unit) {
     case 1:
-      Width = static_cast<int>(RoundHalfEven(res * s.Width));
-      Height = static_cast<int>(RoundHalfEven(res * s.Height));
+      Width = RoundToInt(res * s.Width);
+      Height = RoundToInt(res * s.Height);
       break;
     case 2:
-      Width = static_cast<int>(RoundHalfEven(res * s.Width / 25.4L));
-      Height = static_cast<int>(RoundHalfEven(res * s.Height / 25.4L));
+      Width = RoundToInt(res * s.Width / 25.4L);
+      Height = RoundToInt(res * s.Height / 25.4L);
       break;
     default:  // pixels; an unknown unit is read as pixels rather than leaving the size unset
-      Width = static_cast<int>(RoundHalfEven(s.Width));
-      Height = static_cast<int>(RoundHalfEven(s.Height));
+      Width = RoundToInt(s.Width);
+      Height = RoundToInt(s.Height);
       break;
   }
   if (s.Switch && ((Oh < Ow && Height > Width) || (Oh > Ow && Height < Width)))

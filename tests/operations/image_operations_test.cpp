@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "image_fixtures.h"
+#include "temp_dir.h"
 
 namespace talvenor {
 namespace {
@@ -111,6 +112,19 @@ TEST(RotateStep, NinetyDegreesTurnsCounterClockwise) {
   const QImage q = imaging::toQImage(image);
   EXPECT_TRUE(test::sameRgb(q.pixelColor(250, 900), kRed));
   EXPECT_TRUE(test::sameRgb(q.pixelColor(250, 100), kBlue));
+}
+
+TEST(RotateStep, DamagedAngleIsNoRotation) {
+  TRotateInfoList list;
+  list.InfoList.push_back(TRotateInfo{QStringLiteral("a"), NAN});
+  list.InfoList.push_back(TRotateInfo{QStringLiteral("b"), INFINITY});
+  for (const QString& path : {QStringLiteral("a"), QStringLiteral("b")}) {
+    imaging::WorkImage image = test::makeSolid(100, 50, kRed);
+    float bx = 0.5f, by = 0;
+    ASSERT_FALSE(ProcRotate(path, &list, image, bx, by));
+    EXPECT_EQ(image.width(), 100);
+    EXPECT_EQ(bx, 0.5f);
+  }
 }
 
 TEST(RotateStep, WithoutAListNothingHappens) {
@@ -380,6 +394,51 @@ TEST(Correction, BlurSmoothsAndSharpenAccentuates) {
     EXPECT_EQ(image.width(), w);
     EXPECT_EQ(image.height(), h);
     EXPECT_GT(c.direction * (StatsOf(image).spread - base), 1.0);
+  }
+}
+
+// Every correction on an image with alpha and on a one-band grey image: the band layout stays,
+// alpha is carried through, nothing fails.
+TEST(Correction, AlphaAndGreyImages) {
+  test::ScratchDir dir;
+  QImage grey(40, 30, QImage::Format_Grayscale8);
+  for (int y = 0; y < grey.height(); ++y)
+    for (int x = 0; x < grey.width(); ++x) grey.scanLine(y)[x] = static_cast<uchar>(x * 6);
+  const QString greyPath = dir.file(QStringLiteral("grey.png"));
+  ASSERT_TRUE(grey.save(greyPath));
+  imaging::WorkImage greyImage;
+  ASSERT_FALSE(imaging::loadImage(greyPath, greyImage));
+  ASSERT_EQ(greyImage.bands(), 1);
+
+  QImage alpha(40, 30, QImage::Format_ARGB32);
+  for (int y = 0; y < alpha.height(); ++y)
+    for (int x = 0; x < alpha.width(); ++x)
+      alpha.setPixelColor(x, y, QColor(200, 100, 50, x < 20 ? 255 : 64));
+  imaging::WorkImage alphaImage;
+  ASSERT_FALSE(imaging::fromQImage(alphaImage, alpha));
+  ASSERT_TRUE(alphaImage.hasAlpha());
+
+  TCorrectionInfo all = Correction(100, 30, 200, true);
+  all.Blur = 2;
+  all.Sharpen = 40;
+  const TCorrectionInfo each[] = {Correction(100, 0, 0), Correction(0, 40, 0),
+                                  Correction(0, 0, 300), Correction(0, 0, 0, true), all};
+  for (const imaging::WorkImage* source : {&greyImage, &alphaImage}) {
+    for (bool preview : {false, true}) {
+      for (TCorrectionInfo info : each) {
+        info.IsPre = preview;
+        imaging::WorkImage image = *source;
+        ASSERT_FALSE(ProcCorrection(&info, image));
+        EXPECT_EQ(image.bands(), source->bands());
+        EXPECT_EQ(image.width(), 40);
+        EXPECT_EQ(image.height(), 30);
+        if (source->hasAlpha() && info.Blur == 0) {
+          const QImage q = imaging::toQImage(image);
+          EXPECT_EQ(q.pixelColor(5, 5).alpha(), 255);
+          EXPECT_NEAR(q.pixelColor(35, 5).alpha(), 64, 1);
+        }
+      }
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 // the two image steps on generated images.
 #include "resize_manager.h"
 
+#include <climits>
+
 #include <gtest/gtest.h>
 
 #include "image_fixtures.h"
@@ -181,6 +183,18 @@ TEST(ResizeGeometry, TargetSizeIncludesTheBorder) {
     EXPECT_EQ(tw, c.tw);
     EXPECT_EQ(th, c.th);
   }
+}
+
+TEST(ResizeGeometry, AbsurdRequestsSaturate) {
+  TPBResizeManager manager;
+  const TResizeInfo huge = BySize(3e9f, 4e10f, Stretch);
+  int w = 0, h = 0;
+  manager.GetResizeSize(1000, 500, &huge, w, h);
+  EXPECT_EQ(w, INT_MAX);  // never wraps round to a size that passes the output-size check
+  EXPECT_EQ(h, INT_MAX);
+  const TResizeInfo inches = BySize(1e7f, 1e7f, Stretch, Both, false, 1, 600);
+  manager.GetResizeSize(1000, 500, &inches, w, h);
+  EXPECT_EQ(w, INT_MAX);
 }
 
 TEST(ResizeGeometry, FilterCodes) {
