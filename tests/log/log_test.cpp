@@ -129,7 +129,7 @@ TEST_F(LogFixture, ReadLogFindsRecordsByNumber) {
   EXPECT_TRUE(log.ReadLog(2)->isEmpty());   // after the last record
   EXPECT_TRUE(log.ReadLog(7)->isEmpty());
   EXPECT_TRUE(log.ReadLog(-1)->isEmpty());
-  EXPECT_EQ(log.ReadAllLogs()->size(), 10);  // two records of four lines, two empty lines
+  EXPECT_EQ(log.ReadAllLogs()->size(), 9);  // records of four and three lines, each + empty line
   EXPECT_TRUE(log.ReadAllLogs()->at(4).isEmpty());
 }
 
