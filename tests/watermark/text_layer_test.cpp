@@ -39,6 +39,12 @@ TEST(TextLayerTest, FontSizeFollowsTheLayerHeightWithinLimits) {
   EXPECT_EQ(layer.Font().family(), test::bundledFamily());
 }
 
+TEST(TextLayerTest, FamilyAvailability) {
+  EXPECT_TRUE(TPBTextLayer::FamilyAvailable(test::bundledFamily()));
+  EXPECT_FALSE(TPBTextLayer::FamilyAvailable(QStringLiteral("No Such Family Anywhere")));
+  EXPECT_FALSE(TPBTextLayer::FamilyAvailable(QString()));
+}
+
 TEST(TextLayerTest, UpdateTextInfoTakesTheSettings) {
   TPBTextLayer layer;
   TTextInfo info = textInfo({"Hello"}, saRight);

@@ -138,6 +138,31 @@ TEST(WatermarkStepTest, WatermarksRotatedBy30Degrees) {
   EXPECT_TRUE(test::matchesGolden(run(info, image), "rotated_30"));
 }
 
+TEST(WatermarkStepTest, TiledTextWithShadowCoversThePicture) {
+  imaging::WorkImage image;
+  ASSERT_FALSE(imaging::fromQImage(image, [] {
+    QImage grey(300, 200, QImage::Format_RGB32);
+    grey.fill(QColor(128, 128, 128));
+    return grey;
+  }()));
+  TWatermarkInfo info;
+  TTextWatermarkInfo text = textWatermark();
+  text.Mode = wmTile;
+  text.Scale = 15;
+  text.Gap = 40;
+  text.Rotate = 20;
+  text.Opacity = 70;
+  info.TwmInfo = text;
+  const QImage out = run(info, image, 0, 0, 0);
+  int changed[2][2] = {};
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x)
+      if (out.pixel(x, y) != qRgb(128, 128, 128)) ++changed[y / 100][x / 150];
+  for (auto& row : changed)
+    for (int quarter : row) EXPECT_GT(quarter, 300);
+  EXPECT_GT(changed[0][0], 0);
+}
+
 TEST(WatermarkStepTest, TwoRunsInARowLeaveNoLayerBehind) {
   test::ScratchDir dir;
   WatermarkStep step;
