@@ -267,7 +267,7 @@ TEST(PictureInfoManager, CameraPhotographs) {
   };
   TPBPictureInfoManager manager;
   for (const auto& photo : photos) {
-    const QString path = test::testDataDir() + "/rename/" + photo.file;
+    const QString path = QStringLiteral(TALVENOR_RENAME_TEST_DATA "/") + photo.file;
     imaging::ReadParams params;
     const imaging::ImageError error = imaging::readHeader(path, params);
     ASSERT_TRUE(error.ok()) << photo.file << ": " << error.Message.toStdString();
