@@ -2,7 +2,7 @@
 //
 // The goldens live in tests/data/watermark. After a deliberate change of the drawing, regenerate
 // them with   TALVENOR_UPDATE_GOLDEN=1 ./test_watermark --gtest_filter='WatermarkStepTest.*'
-// (run from any folder; ctest sets TALVENOR_TEST_DATA), look at them, and commit them.
+// (run from any folder), look at them, and commit them.
 #include "watermark_step.h"
 
 #include <QPainter>
@@ -20,7 +20,7 @@ namespace {
 // The photograph reduced to 360 x 270, the size of every golden image.
 imaging::WorkImage photo() {
   imaging::WorkImage image;
-  const QString path = qEnvironmentVariable("TALVENOR_TEST_DATA") + "/watermark/landscape.jpg";
+  const QString path = test::watermarkDataDir() + "/landscape.jpg";
   EXPECT_FALSE(imaging::loadImage(path, image)) << path.toStdString();
   EXPECT_FALSE(imaging::resample(image, 360, 270, imaging::ResampleFilter::Bilinear));
   return image;

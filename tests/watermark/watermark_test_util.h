@@ -16,6 +16,12 @@
 
 namespace talvenor::test {
 
+// The folder of the watermark test data (photograph and golden images).
+inline QString watermarkDataDir() {
+  const QString root = qEnvironmentVariable("TALVENOR_TEST_DATA");
+  return root.isEmpty() ? QStringLiteral(TALVENOR_WATERMARK_DATA) : root + QStringLiteral("/watermark");
+}
+
 // Registers the bundled DejaVu Sans once and returns its family name, so that text renders the
 // same on every machine.
 inline QString bundledFamily() {
@@ -79,7 +85,7 @@ inline QImage transparentImage(int w, int h) {
 // watermark-failures/.
 inline ::testing::AssertionResult matchesGolden(const QImage& actual, const QString& name,
                                                 int maxDelta = 24, double maxShare = 0.005) {
-  const QString dataDir = qEnvironmentVariable("TALVENOR_TEST_DATA") + QStringLiteral("/watermark");
+  const QString dataDir = watermarkDataDir();
   const QString goldenPath = dataDir + QLatin1Char('/') + name + QStringLiteral(".png");
   const QImage a = actual.convertToFormat(QImage::Format_ARGB32);
   if (qEnvironmentVariableIntValue("TALVENOR_UPDATE_GOLDEN") == 1) {
