@@ -4,7 +4,9 @@
 // in the path is read as an ImageMagick option (brackets, colons).
 //   BMP: version 3 header; colour modes 0 24-bit, 1 256 colours (RLE8 with Compression 1),
 //        2 16 colours (4-bit), 3 black and white (1-bit); transparency blended on the background.
-//   PCX: the same colour modes, run-length encoding with Compression 1.
+//   PCX: the same colour modes, run-length encoding with Compression 1. ImageMagick's PCX
+//        writer has no 1-bit layout: black and white is dithered to two colours but stored in
+//        RGB planes.
 //   TGA: colour modes 0 RGBA, 1 RGB (alpha dropped, not blended), 2 256 colours; RLE when
 //        Compressed > 0; transparency kept otherwise.
 //   PSD: the pixels as they are (alpha kept), RLE.
@@ -42,8 +44,14 @@ Magick::Image magickFromRaster(const Raster& source) {
   if (source.indexed) {
     // The colours are already reduced: quantising to the palette size is lossless and turns
     // the image into a palette image, which is what selects the writers' palette layouts.
-    if (source.indexBits == 1) {
-      image.type(Magick::BilevelType);
+    if (source.indexBits == 1 && source.paletteSize() == 2 && source.palette[0] == 0 &&
+        source.palette[4] == 255) {
+      // Black and white: a two-entry grey palette, which every writer stores as 1 bit.
+      // (A grey colour space would be turned back into direct RGB by the PCX writer.)
+      image.quantizeColors(2);
+      image.quantizeDither(false);
+      image.quantize();
+      image.type(Magick::PaletteType);
     } else {
       image.quantizeColors(std::size_t(std::max(2, source.paletteSize())));
       image.quantizeDither(false);

@@ -1,7 +1,124 @@
+// The metadata rule of JPEG and TIFF outputs, applied with exiv2 to the finished (temporary)
+// file. The encoders write no metadata of their own; the source's EXIF, IPTC and XMP blocks
+// recorded by the reader are carried over here:
+//   KeepExif       EXIF (without maker notes, whose internal offsets do not survive a rewrite;
+//                  pixel dimensions updated) and XMP are written; otherwise neither is, which
+//                  also leaves the document name and the image description empty.
+//   RegenerateExifThumbnail  JPEG: the EXIF thumbnail is made anew from the output image.
+//                  TIFF outputs never carry an EXIF thumbnail (it would be a second page).
+//   KeepIptc       the IPTC records are written; otherwise none.
+#include <cstring>
+
+#include <exiv2/exiv2.hpp>
+
 #include "writer_p.h"
 
 namespace talvenor::imaging::detail {
 
-ImageError applyMetadata(const WorkImage&, const QString&, bool) { return {}; }
+namespace {
+
+Exiv2::ExifData decodeExif(const QByteArray& blob) {
+  Exiv2::ExifData exif;
+  const char* data = blob.constData();
+  std::size_t size = std::size_t(blob.size());
+  if (size >= 6 && std::memcmp(data, "Exif\0\0", 6) == 0) {
+    data += 6;
+    size -= 6;
+  }
+  Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(data), uint32_t(size));
+  return exif;
+}
+
+bool isMakerNote(const Exiv2::Exifdatum& datum) {
+  return Exiv2::ExifTags::isMakerGroup(datum.groupName()) || datum.groupName() == "MakerNote" ||
+         datum.key() == "Exif.Photo.MakerNote";
+}
+
+// In a TIFF file the first IFD is the page itself: only descriptive tags may come from the
+// source, never the layout tags (sizes, strips, compression, resolution) nor the thumbnail IFD.
+bool belongsInTiff(const Exiv2::Exifdatum& datum) {
+  static const char* const descriptive[] = {"Make", "Model", "Software", "DateTime", "Artist",
+                                            "Copyright", "ExifTag", "GPSTag"};
+  const std::string group = datum.groupName();
+  if (group == "Image") {
+    for (const char* name : descriptive)
+      if (datum.tagName() == name) return true;
+    return false;
+  }
+  return group == "Photo" || group == "GPSInfo" || group == "Iop";
+}
+
+std::vector<std::uint8_t> thumbnailJpeg(const WorkImage& image) {
+  vips::VImage small = flattenOnto(image.impl().image, image.background())
+                           .thumbnail_image(160, vips::VImage::option()->set("height", 160));
+  void* buffer = nullptr;
+  std::size_t size = 0;
+  small.write_to_buffer(".jpg", &buffer, &size, vips::VImage::option()->set("Q", 75)->set("strip", true));
+  std::vector<std::uint8_t> out(static_cast<std::uint8_t*>(buffer), static_cast<std::uint8_t*>(buffer) + size);
+  g_free(buffer);
+  return out;
+}
+
+// libvips hands IPTC over as a Photoshop resource block; exiv2 wants the IPTC records.
+bool decodeIptc(const QByteArray& blob, Exiv2::IptcData& iptc) {
+  const auto* data = reinterpret_cast<const Exiv2::byte*>(blob.constData());
+  long size = long(blob.size());
+  static const char kPhotoshop[] = "Photoshop 3.0";
+  if (size > 14 && std::memcmp(data, kPhotoshop, 14) == 0) {
+    data += 14;
+    size -= 14;
+  }
+  const Exiv2::byte* record = nullptr;
+  uint32_t header = 0, length = 0;
+  if (Exiv2::Photoshop::locateIptcIrb(data, size, &record, &header, &length) == 0)
+    return Exiv2::IptcParser::decode(iptc, record + header, length) == 0;
+  // Plain IPTC records (as TIFF stores them).
+  return Exiv2::IptcParser::decode(iptc, data, uint32_t(size)) == 0;
+}
+
+}  // namespace
+
+ImageError applyMetadata(const WorkImage& image, const QString& path, bool isTiff) {
+  const MetadataRule& rule = image.writeParams().Metadata;
+  const ReadParams& read = image.readParams();
+  const bool exif = rule.KeepExif && !read.Exif.isEmpty();
+  const bool xmp = rule.KeepExif && !read.Xmp.isEmpty();
+  const bool iptc = rule.KeepIptc && !read.Iptc.isEmpty();
+  if (!exif && !xmp && !iptc) return {};
+  try {
+    auto file = Exiv2::ImageFactory::open(localPath(path));
+    file->readMetadata();
+    if (exif) {
+      Exiv2::ExifData data = decodeExif(read.Exif);
+      for (auto it = data.begin(); it != data.end();)
+        it = isMakerNote(*it) || (isTiff && !belongsInTiff(*it)) ? data.erase(it) : std::next(it);
+      data["Exif.Photo.PixelXDimension"] = uint32_t(image.width());
+      data["Exif.Photo.PixelYDimension"] = uint32_t(image.height());
+      if (!isTiff && rule.RegenerateExifThumbnail) {
+        Exiv2::ExifThumb thumb(data);
+        thumb.erase();
+        const std::vector<std::uint8_t> jpeg = thumbnailJpeg(image);
+        thumb.setJpegThumbnail(jpeg.data(), long(jpeg.size()), Exiv2::URational(72, 1),
+                               Exiv2::URational(72, 1), 2);
+      }
+      if (isTiff) {
+        Exiv2::ExifData merged = file->exifData();  // the page's own layout tags stay
+        for (const auto& datum : data) merged[datum.key()] = datum.value();
+        file->setExifData(merged);
+      } else {
+        file->setExifData(data);
+      }
+    }
+    if (xmp) file->setXmpPacket(std::string(read.Xmp.constData(), std::size_t(read.Xmp.size())));
+    if (iptc) {
+      Exiv2::IptcData records;
+      if (decodeIptc(read.Iptc, records)) file->setIptcData(records);
+    }
+    file->writeMetadata();
+    return {};
+  } catch (const std::exception& e) {
+    return makeError(ImageErrorKind::Other, QStringLiteral("metadata: %1").arg(QString::fromLocal8Bit(e.what())));
+  }
+}
 
 }  // namespace talvenor::imaging::detail

@@ -70,10 +70,14 @@ std::vector<std::uint8_t> encodeJpeg(const Raster& raster, int quality) {
   return out;
 }
 
+// Black and white pages: every pixel pure black or pure white (grey or RGB).
 bool isBilevel(const Raster& raster) {
-  if (raster.bands != 1) return false;
-  for (std::uint8_t v : raster.pixels)
+  if (raster.bands != 1 && raster.bands != 3) return false;
+  for (std::size_t i = 0; i < raster.pixels.size(); i += std::size_t(raster.bands)) {
+    const std::uint8_t v = raster.pixels[i];
     if (v != 0 && v != 255) return false;
+    if (raster.bands == 3 && (raster.pixels[i + 1] != v || raster.pixels[i + 2] != v)) return false;
+  }
   return true;
 }
 
@@ -116,7 +120,7 @@ ImageError PdfDocument::addPage(const WorkImage& image, const ProgressFn& progre
     std::vector<std::uint8_t> bits(std::size_t(lineBytes) * raster.height, 0);
     for (int y = 0; y < raster.height; ++y)
       for (int x = 0; x < raster.width; ++x)
-        if (raster.pixels[std::size_t(y) * raster.width + x])  // 1 = white
+        if (raster.pixels[(std::size_t(y) * raster.width + x) * raster.bands])  // 1 = white
           bits[std::size_t(y) * lineBytes + (x >> 3)] |= std::uint8_t(0x80 >> (x & 7));
     pdfImage = HPDF_Image_LoadRaw1BitImageFromMem(doc, bits.data(), HPDF_UINT(raster.width),
                                                   HPDF_UINT(raster.height), HPDF_UINT(lineBytes),

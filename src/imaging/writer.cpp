@@ -306,8 +306,9 @@ ImageError writePng(const WorkImage& image, const QString& path, const ProgressF
     }
   }
   if (palette) options->set("palette", true)->set("bitdepth", 8);
-  if (const auto resolution = detail::outputResolution(image))
-    pixels = pixels.copy(VImage::option()->set("xres", resolution->x / 25.4)->set("yres", resolution->y / 25.4));
+  // libpng output always carries a pHYs chunk: without a known resolution it says 72 dpi.
+  const auto resolution = detail::outputResolution(image).value_or(detail::Resolution{72, 72});
+  pixels = pixels.copy(VImage::option()->set("xres", resolution.x / 25.4)->set("yres", resolution.y / 25.4));
   pixels = pixels.copy(VImage::option()->set(
       "interpretation", pixels.bands() >= 3 ? VIPS_INTERPRETATION_sRGB : VIPS_INTERPRETATION_B_W));
   try {
@@ -373,9 +374,10 @@ ImageError saveImage(const WorkImage& image, const QString& path, const Progress
   if (ImageError error = out.create()) return error;
   try {
     if (ImageError error = encode(kind, image, out.tempPath(), progress)) return error;
+    // Metadata the source carried but that cannot be rewritten (a damaged EXIF block) is
+    // dropped rather than costing the picture: the pixels are already complete.
     if (kind == OutputKind::Jpeg || kind == OutputKind::Tiff)
-      if (ImageError error = detail::applyMetadata(image, out.tempPath(), kind == OutputKind::Tiff))
-        return error;
+      detail::applyMetadata(image, out.tempPath(), kind == OutputKind::Tiff);
   } catch (const vips::VError& e) {
     return detail::fromVipsException(e);
   } catch (const std::exception& e) {

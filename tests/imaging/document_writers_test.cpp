@@ -22,7 +22,7 @@ int countedPages(DocumentWriter::Kind kind, const QString& path) {
       return match.hasMatch() ? match.captured(1).toInt() : -1;
     }
     case DocumentWriter::Kind::Tiff:
-      return test::runTool("tiffinfo", {path}).count("TIFF Directory at offset");
+      return test::runTool("tiffinfo", {path}).count("=== TIFF directory");
     case DocumentWriter::Kind::Gif:
       return test::runTool("identify", {path}).count(QRegularExpression("\\n"));
   }
