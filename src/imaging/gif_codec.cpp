@@ -68,7 +68,13 @@ ImageError writeGifFrame(const WorkImage& image, const std::string& path, bool a
 
   int error = 0;
   GifFileType* gif = nullptr;
+  long documentSize = 0;
   if (append) {
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+      std::fseek(file, 0, SEEK_END);
+      documentSize = std::ftell(file);
+      std::fclose(file);
+    }
     if (!cutTrailer(path)) return makeError(ImageErrorKind::Other, QStringLiteral("not a finished GIF file"));
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
     if (fd < 0) return makeError(ImageErrorKind::Other, QStringLiteral("cannot reopen the GIF file"));
@@ -123,7 +129,16 @@ ImageError writeGifFrame(const WorkImage& image, const std::string& path, bool a
     ok = false;
     error = closeError;
   }
-  if (!ok) return gifFailure(error);
+  if (!ok) {
+    // Put the document back as it was before this frame: cut what was written, restore the
+    // trailer.
+    if (append && ::truncate(path.c_str(), documentSize - 1) == 0)
+      if (FILE* file = std::fopen(path.c_str(), "ab")) {
+        std::fputc(';', file);
+        std::fclose(file);
+      }
+    return gifFailure(error);
+  }
   return {};
 }
 
