@@ -310,7 +310,7 @@ struct TConvertInfo {
   std::int32_t PreNameIdx = 0;
   std::int32_t sufNameIdx = 0;
   bool InOneDoc = false;
-  ConvertMode ConvertMode = cmNormalMode;
+  ::talvenor::ConvertMode ConvertMode = cmNormalMode;
   // Progress and lbl_FileName of the original record are replaced by the progress interface
   // the engine reports to (see engine/progress.h).
 };
