@@ -144,7 +144,8 @@ ParsedPreset ParsePresetFile(const QString& path) {
 
 void TPBResizeManager::Init(const QString& PresetPath) {
   if (PresetPath.isEmpty()) return;
-  const QString folder = QDir::fromNativeSeparators(PresetPath);
+  QString folder = PresetPath;
+  folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
   if (QFileInfo(folder).isDir() || ForceFolders(folder)) FPresetPath = IncludeTrailingSlash(folder);
 }
 

@@ -270,6 +270,22 @@ TEST(ResizeImageSteps, CropCutsTheFrameFromTheMiddle) {
   EXPECT_EQ(image.height(), 400);
 }
 
+TEST(ResizeImageSteps, CropCoverShortByOnePixelIsPaddedWithTheBackground) {
+  TPBResizeManager manager;
+  const TResizeInfo crop = BySize(300, 300, Crop);  // cover size 599 x 299
+  imaging::WorkImage image = test::makeSolid(1000, 500, kRed);
+  ASSERT_FALSE(manager.ResampleImage(&crop, image));
+  ASSERT_EQ(image.width(), 300);
+  ASSERT_EQ(image.height(), 300);
+  const QImage q = imaging::toQImage(image);
+  const QColor white(255, 255, 255);
+  const bool topWhite = test::sameRgb(q.pixelColor(150, 0), white);
+  const bool bottomWhite = test::sameRgb(q.pixelColor(150, 299), white);
+  EXPECT_NE(topWhite, bottomWhite);  // exactly one row of padding, at one edge
+  EXPECT_TRUE(test::sameRgb(q.pixelColor(150, 1), kRed));
+  EXPECT_TRUE(test::sameRgb(q.pixelColor(150, 298), kRed));
+}
+
 TEST(ResizeImageSteps, ResultSizes) {
   struct Case {
     const char* name;

@@ -57,6 +57,14 @@ TEST_F(ResizePresets, InitKeepsTheFolderWhenANewOneCannotBeCreated) {
   EXPECT_EQ(manager.PresetPath(), folder + QLatin1Char('/'));
 }
 
+TEST_F(ResizePresets, InitAcceptsBackslashes) {
+  TPBResizeManager other;
+  QString path = scratch.file(QStringLiteral("other\\preset"));
+  other.Init(path);
+  EXPECT_EQ(other.PresetPath(), scratch.file(QStringLiteral("other/preset/")));
+  EXPECT_TRUE(QDir(scratch.file(QStringLiteral("other/preset"))).exists());
+}
+
 TEST_F(ResizePresets, PercentPresetsAscendingEqualOnesInFileOrder) {
   writePercent(QStringLiteral("p1.xml"), QStringLiteral("first fifty"), 50);
   writePercent(QStringLiteral("p2.xml"), QStringLiteral("quarter"), 25);
