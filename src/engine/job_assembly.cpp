@@ -5,11 +5,11 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "../rename/picture_info_manager.h"
 #include "engine_texts.h"
 #include "file_collision.h"
 #include "image_manager.h"
 #include "imaging.h"
+#include "picture_info_manager.h"
 #include "resize_manager.h"
 #include "utility.h"
 
