@@ -62,10 +62,14 @@ void TLog::Clear() { FLogList.clear(); }
 
 QString TLog::TypeName(TInfoType type) {
   switch (type) {
-    case itWarning: return QStringLiteral("Warning");
-    case itError: return QStringLiteral("Error");
-    case itInformation: return QStringLiteral("Information");
-    case itStatistics: return QStringLiteral("Statistics");
+    case itWarning:
+      return QStringLiteral("Warning");
+    case itError:
+      return QStringLiteral("Error");
+    case itInformation:
+      return QStringLiteral("Information");
+    case itStatistics:
+      return QStringLiteral("Statistics");
   }
   return QStringLiteral("Information");
 }

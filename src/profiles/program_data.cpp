@@ -65,7 +65,7 @@ QString ParseImageFilter(const QByteArray& xml, QString* error) {
   QString filter;
   // Depth 1 is the root, 2 a file type, 3 the children of a file type.
   int depth = 0;
-  QString name;              // Name of the file type being read
+  QString name;  // Name of the file type being read
   bool hasName = false;
   bool sawFirstChild = false;
   while (!reader.atEnd()) {

@@ -90,10 +90,10 @@ TProgramFolders ProgramFolders(const std::optional<TProgramInfo>& info) {
       name == QLatin1String(".") || name == QLatin1String(".."))
     name = QStringLiteral("Talvenor");
 
-  const QString data = IncludeTrailingSlash(
-      QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-  const QString config = IncludeTrailingSlash(
-      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+  const QString data =
+      IncludeTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+  const QString config =
+      IncludeTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 
   TProgramFolders f;
   f.AppName = name;

@@ -31,11 +31,11 @@
 namespace talvenor {
 
 struct TSettings {
-  QStringList Folders;   // recent destination folders, the most recent first
-  bool ShowDlg = true;   // show the completion dialog after a conversion
-  QString OpenImageDir;  // initial folder of the add-images and watermark-image dialogs
-  QString SelFolderDir;  // initial folder of the folder dialogs
-  QString DesFolderDir;  // destination folder of the last conversion
+  QStringList Folders;     // recent destination folders, the most recent first
+  bool ShowDlg = true;     // show the completion dialog after a conversion
+  QString OpenImageDir;    // initial folder of the add-images and watermark-image dialogs
+  QString SelFolderDir;    // initial folder of the folder dialogs
+  QString DesFolderDir;    // destination folder of the last conversion
   bool Recursive = false;  // include subfolders when adding a folder
 };
 

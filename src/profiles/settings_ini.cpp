@@ -126,8 +126,7 @@ bool SettingsIni::setValue(const QString& section, const QString& key, const QSt
       k.startsWith(u';') || hasLineBreak(s) || hasLineBreak(k) || hasLineBreak(value))
     return false;
   QString stored = value;
-  if (stored != stored.trimmed() || unquote(stored) != stored)
-    stored = u'"' + stored + u'"';
+  if (stored != stored.trimmed() || unquote(stored) != stored) stored = u'"' + stored + u'"';
   const QString line = k + u'=' + stored;
   int sectionEnd = -1;
   const int i = find(s, k, &sectionEnd);

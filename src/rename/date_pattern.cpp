@@ -11,11 +11,11 @@ namespace {
 
 const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char* const kLongMonths[] = {"January", "February", "March",     "April",
-                                   "May",     "June",     "July",      "August",
-                                   "September", "October", "November", "December"};
+const char* const kLongMonths[] = {"January",   "February", "March",    "April",
+                                   "May",       "June",     "July",     "August",
+                                   "September", "October",  "November", "December"};
 const char* const kShortDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-const char* const kLongDays[] = {"Monday", "Tuesday", "Wednesday", "Thursday",
+const char* const kLongDays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                  "Friday", "Saturday", "Sunday"};
 
 QString number(int value, int width) {
@@ -68,16 +68,24 @@ QString FormatDatePattern(const QDateTime& input, const QString& pattern) {
         out += count <= 2 ? number(date.year() % 100, 2) : number(date.year(), 4);
         break;
       case 'M':
-        if (count == 1) out += QString::number(date.month());
-        else if (count == 2) out += number(date.month(), 2);
-        else if (count == 3) out += QLatin1String(kShortMonths[date.month() - 1]);
-        else out += QLatin1String(kLongMonths[date.month() - 1]);
+        if (count == 1)
+          out += QString::number(date.month());
+        else if (count == 2)
+          out += number(date.month(), 2);
+        else if (count == 3)
+          out += QLatin1String(kShortMonths[date.month() - 1]);
+        else
+          out += QLatin1String(kLongMonths[date.month() - 1]);
         break;
       case 'D':
-        if (count == 1) out += QString::number(date.day());
-        else if (count == 2) out += number(date.day(), 2);
-        else if (count == 3) out += QLatin1String(kShortDays[date.dayOfWeek() - 1]);
-        else out += QLatin1String(kLongDays[date.dayOfWeek() - 1]);
+        if (count == 1)
+          out += QString::number(date.day());
+        else if (count == 2)
+          out += number(date.day(), 2);
+        else if (count == 3)
+          out += QLatin1String(kShortDays[date.dayOfWeek() - 1]);
+        else
+          out += QLatin1String(kLongDays[date.dayOfWeek() - 1]);
         break;
       case 'H':
         out += count == 1 ? QString::number(time.hour()) : number(time.hour(), 2);
@@ -114,10 +122,18 @@ std::optional<QDateTime> ParseExifDateTime(const QString& text) {
     const QChar c = s.at(k);
     bool ok = false;
     switch (layout[k]) {
-      case 'd': ok = c >= QLatin1Char('0') && c <= QLatin1Char('9'); break;
-      case '-': ok = c == QLatin1Char(':') || c == QLatin1Char('-') || c == QLatin1Char('/'); break;
-      case 'T': ok = c == QLatin1Char(' ') || c == QLatin1Char('T'); break;
-      default: ok = c == QLatin1Char(layout[k]); break;
+      case 'd':
+        ok = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        break;
+      case '-':
+        ok = c == QLatin1Char(':') || c == QLatin1Char('-') || c == QLatin1Char('/');
+        break;
+      case 'T':
+        ok = c == QLatin1Char(' ') || c == QLatin1Char('T');
+        break;
+      default:
+        ok = c == QLatin1Char(layout[k]);
+        break;
     }
     if (!ok) return std::nullopt;
   }

@@ -107,7 +107,9 @@ void TPBPictureInfoManager::InitWildcatData() {
   }
 }
 
-void TPBPictureInfoManager::SetClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+void TPBPictureInfoManager::SetClock(std::function<QDateTime()> clock) {
+  m_clock = std::move(clock);
+}
 
 QDateTime TPBPictureInfoManager::now() const {
   return m_clock ? m_clock() : QDateTime::currentDateTime();
@@ -182,15 +184,13 @@ QString TPBPictureInfoManager::replace(const QString& Str, const Source& source)
 }
 
 QString TPBPictureInfoManager::FindStringByWildcard(int WildID, const imaging::ReadParams* Params,
-                                                    const TResizeInfo* Prs,
-                                                    const TBorderInfo* Pb,
+                                                    const TResizeInfo* Prs, const TBorderInfo* Pb,
                                                     const QString& FileName) {
   if (!Params) return {};
   return valueOf(WildID, Source{Params, Prs, Pb, FileName, true});
 }
 
-QString TPBPictureInfoManager::FindStringByWildcard(int WildID,
-                                                    const imaging::ReadParams* Params) {
+QString TPBPictureInfoManager::FindStringByWildcard(int WildID, const imaging::ReadParams* Params) {
   if (!Params) return {};
   return valueOf(WildID, Source{Params, nullptr, nullptr, {}, false});
 }
@@ -232,8 +232,7 @@ QString TPBPictureInfoManager::valueOf(int WildID, const Source& source) {
     case kImageBitDepth:
       return QString::number(static_cast<qint64>(p.BitsPerSample) * p.SamplesPerPixel);
     case kImageDpi:
-      return std::isfinite(p.DpiX) ? QString::number(RoundHalfEven(p.DpiX))
-                                   : QStringLiteral("-1");
+      return std::isfinite(p.DpiX) ? QString::number(RoundHalfEven(p.DpiX)) : QStringLiteral("-1");
     case kImageCreateDate:
     case kImageModifiedDate: {
       if (!source.full) return {};
@@ -279,8 +278,7 @@ QString TPBPictureInfoManager::ConvertCounter(int& I) {
   return QString::number(I);
 }
 
-QString TPBPictureInfoManager::TimeDeal(const QString& DateStr,
-                                        const QString& FormatString) const {
+QString TPBPictureInfoManager::TimeDeal(const QString& DateStr, const QString& FormatString) const {
   // An empty date and one that does not read as a date both give the current date-time: a
   // camera's damaged date field must not stop a whole run.
   QDateTime value = now();
@@ -291,9 +289,8 @@ QString TPBPictureInfoManager::TimeDeal(const QString& DateStr,
 }
 
 QString TPBPictureInfoManager::ProcessDateAccordingtoJudge(const QString& DateStr) const {
-  return TimeDeal(DateStr, FFlag == PicFlag::WarterMark
-                               ? QStringLiteral("MM'/'DD'/'YYYY hh:mm:ss")
-                               : QStringLiteral("MM-DD-YYYY- hh-mm-ss"));
+  return TimeDeal(DateStr, FFlag == PicFlag::WarterMark ? QStringLiteral("MM'/'DD'/'YYYY hh:mm:ss")
+                                                        : QStringLiteral("MM-DD-YYYY- hh-mm-ss"));
 }
 
 QString TPBPictureInfoManager::DateTimeOriginalDeal(const QString& DateStr, bool IsTime) const {

@@ -79,11 +79,12 @@ TEST_F(LogFixture, BothWriteVariantsProduceTheLayout) {
   const int idx = log.AppendLog(std::move(owned));
   ASSERT_EQ(idx, 0);
   EXPECT_TRUE(log.WriteLog(idx, false));
-  EXPECT_TRUE(readBytes(path).endsWith("\r\n"
-                                       "\r\n"
-                                       "Type: Statistics\r\n"
-                                       "Time: 2011/07/04/13/45/10\r\n"
-                                       "Info: only\r\n"));
+  EXPECT_TRUE(
+      readBytes(path).endsWith("\r\n"
+                               "\r\n"
+                               "Type: Statistics\r\n"
+                               "Time: 2011/07/04/13/45/10\r\n"
+                               "Info: only\r\n"));
 }
 
 TEST_F(LogFixture, RecordTypesAndRecordsWithoutOrWithBrokenLines) {
@@ -126,7 +127,7 @@ TEST_F(LogFixture, ReadLogFindsRecordsByNumber) {
   EXPECT_EQ(*log.ReadLog(1),
             (QStringList{"Type: Information", "Time: 2011/07/04/13/45/10", "Info: second"}));
   EXPECT_EQ(log.ReadLog(0)->size(), 4);
-  EXPECT_TRUE(log.ReadLog(2)->isEmpty());   // after the last record
+  EXPECT_TRUE(log.ReadLog(2)->isEmpty());  // after the last record
   EXPECT_TRUE(log.ReadLog(7)->isEmpty());
   EXPECT_TRUE(log.ReadLog(-1)->isEmpty());
   EXPECT_EQ(log.ReadAllLogs()->size(), 9);  // records of four and three lines, each + empty line

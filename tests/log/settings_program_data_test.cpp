@@ -48,8 +48,8 @@ TEST(ProgramData, MissingFileGivesTheMessageAndNoInformation) {
   test::ScratchDir dir;
   QString message;
   EXPECT_FALSE(LoadProgramData(dir.path(), &message).has_value());
-  EXPECT_EQ(message, "Can't load program data.\n\rCheck file \"" + dir.path() +
-                         "/data/const.dat\" exists.");
+  EXPECT_EQ(message,
+            "Can't load program data.\n\rCheck file \"" + dir.path() + "/data/const.dat\" exists.");
 
   writeBytes(dir.file("data/const.dat"), "AppName=Here\n");
   const auto info = LoadProgramData(dir.path() + "/", &message);

@@ -62,7 +62,8 @@ TEST_F(SettingsFixture, RecentFolderRules) {
   } cases[] = {
       {"missingFile", {}, {}},
       {"gapsAreSkipped", "[Folder]\nFolder0=/a\nFolder3=/d\n", {"/a", "/d"}},
-      {"equalIgnoringCaseMovesUp", "[Folder]\nFolder0=/pics\nFolder1=/x\nFolder2=/PICS\n",
+      {"equalIgnoringCaseMovesUp",
+       "[Folder]\nFolder0=/pics\nFolder1=/x\nFolder2=/PICS\n",
        {"/PICS", "/x"}},
       {"atMostNine",
        "[Folder]\nFolder0=/0\nFolder1=/1\nFolder2=/2\nFolder3=/3\nFolder4=/4\nFolder5=/5\n"
@@ -99,12 +100,17 @@ TEST_F(SettingsFixture, RoundTripLooksAsDescribed) {
             "[Always show when conversion completed]\n"
             "Value=0\n"
             "[FOpenImageDir]\n"
-            "InitDir=" + s.OpenImageDir + "\n"
-            "[FSelFolderDir]\n"
-            "InitDir=" + s.SelFolderDir + "\n"
-            "Recursive=1\n"
-            "[FDesFolderDir]\n"
-            "InitDir=" + s.DesFolderDir + "\n");
+            "InitDir=" +
+                s.OpenImageDir +
+                "\n"
+                "[FSelFolderDir]\n"
+                "InitDir=" +
+                s.SelFolderDir +
+                "\n"
+                "Recursive=1\n"
+                "[FDesFolderDir]\n"
+                "InitDir=" +
+                s.DesFolderDir + "\n");
   const TSettings back = load();
   EXPECT_EQ(back.Folders, s.Folders);
   EXPECT_EQ(back.ShowDlg, false);
@@ -134,8 +140,9 @@ TEST_F(SettingsFixture, SavingKeepsTheRestOfTheFile) {
   s.Folders = QStringList{"/z"};
   ASSERT_TRUE(SaveSettings(config, s));
   const QString text = QString::fromUtf8(readBytes(ini));
-  EXPECT_TRUE(text.startsWith("; written by hand\r\n[Folder]\r\nFolder0=/z\r\nFolder1=/b\r\n"
-                              "Folder2=/c\r\n[Other]\r\nKey=kept\r\n"))
+  EXPECT_TRUE(
+      text.startsWith("; written by hand\r\n[Folder]\r\nFolder0=/z\r\nFolder1=/b\r\n"
+                      "Folder2=/c\r\n[Other]\r\nKey=kept\r\n"))
       << text.toStdString();
   // Keys of earlier runs come back on the next start.
   EXPECT_EQ(load().Folders, (QStringList{"/z", "/b", "/c"}));
@@ -226,11 +233,8 @@ TEST(ProgramFolders, LayoutUnderTheUserFolders) {
     std::optional<TProgramInfo> info;
     const char* name;
   } cases[] = {
-      {std::nullopt, "Talvenor"},
-      {named("Foo"), "Foo"},
-      {named(""), "Talvenor"},
-      {named("../escape"), "Talvenor"},
-      {named(".."), "Talvenor"},
+      {std::nullopt, "Talvenor"},       {named("Foo"), "Foo"},     {named(""), "Talvenor"},
+      {named("../escape"), "Talvenor"}, {named(".."), "Talvenor"},
   };
   for (const auto& c : cases) {
     const TProgramFolders f = ProgramFolders(c.info);

@@ -16,7 +16,7 @@ TEST(DatePattern, FormatsTheFixedPatterns) {
       {"MM-DD-YYYY- hh-mm-ss", "07-04-2011- 13-05-09"},
       {"MM'/'DD'/'YYYY hh:mm:ss", "07/04/2011 13:05:09"},
       {"MM'-'DD'-'YYYY", "07-04-2011"},
-      {"HH-MM-SS", "13-05-09"},        // "MM" after an hour is minutes
+      {"HH-MM-SS", "13-05-09"},  // "MM" after an hour is minutes
       {"HH:MM:SS", "13:05:09"},
       {"YYYY:MM:DD HH:MM:SS", "2011:07:04 13:05:09"},
       {"dd", "04"},

@@ -66,8 +66,8 @@ struct WildcardCase {
   int counter = 0;                    // SetCounter before the first call
   std::function<void(imaging::ReadParams&)> picture = {};
   const char* fileName = "C:\\pics\\holiday.2011.jpg";
-  bool resize = false;                // fit into 800 x 800, no border
-  bool reduced = false;               // the member without name, file and resize
+  bool resize = false;   // fit into 800 x 800, no border
+  bool reduced = false;  // the member without name, file and resize
 };
 
 class WildcardTable : public ::testing::TestWithParam<WildcardCase> {};
@@ -82,11 +82,10 @@ TEST_P(WildcardTable, Replaces) {
   if (c.picture) c.picture(params);
   const TResizeInfo resize = fitInto800();
   for (std::size_t call = 0; call < c.expected.size(); ++call) {
-    const QString got =
-        c.reduced ? manager.ReplaceWildCard(QString::fromUtf8(c.text), &params)
-                  : manager.ReplaceWildCard(QString::fromUtf8(c.text), &params,
-                                            c.resize ? &resize : nullptr, nullptr,
-                                            QString::fromUtf8(c.fileName));
+    const QString got = c.reduced ? manager.ReplaceWildCard(QString::fromUtf8(c.text), &params)
+                                  : manager.ReplaceWildCard(QString::fromUtf8(c.text), &params,
+                                                            c.resize ? &resize : nullptr, nullptr,
+                                                            QString::fromUtf8(c.fileName));
     EXPECT_EQ(got.toStdString(), c.expected[call]) << "call " << call;
   }
 }
@@ -206,8 +205,10 @@ TEST(PictureInfoManager, ListsNumberLineByLine) {
 TEST(PictureInfoManager, DateHelpersAndExposureEdges) {
   TPBPictureInfoManager manager;
   manager.SetClock([] { return kNow; });
-  EXPECT_EQ(manager.TimeDeal("2011:07:04 13:45:10", "MM-DD-YYYY- hh-mm-ss"), "07-04-2011- 13-45-10");
-  EXPECT_EQ(manager.TimeDeal("2011:07:04 13:45:10", "MM'/'DD'/'YYYY hh:mm:ss"), "07/04/2011 13:45:10");
+  EXPECT_EQ(manager.TimeDeal("2011:07:04 13:45:10", "MM-DD-YYYY- hh-mm-ss"),
+            "07-04-2011- 13-45-10");
+  EXPECT_EQ(manager.TimeDeal("2011:07:04 13:45:10", "MM'/'DD'/'YYYY hh:mm:ss"),
+            "07/04/2011 13:45:10");
   EXPECT_EQ(manager.TimeDeal("", "YYYY"), "2024");
   EXPECT_EQ(manager.TimeDeal("2011:02:30 10:00:00", "YYYY-MM-DD"), "2024-02-09");  // no 30 February
   EXPECT_EQ(manager.ProcessDateAccordingtoJudge("2011:07:04 13:45:10"), "07/04/2011 13:45:10");
@@ -217,7 +218,7 @@ TEST(PictureInfoManager, DateHelpersAndExposureEdges) {
   const struct {
     long double exposure;
     const char* rename;
-  } exposures[] = {{-1, "-1"}, {0, "-1"}, {-0.5, "-1"}, {1e-30L, "-1"},
+  } exposures[] = {{-1, "-1"},           {0, "-1"},  {-0.5, "-1"}, {1e-30L, "-1"},
                    {1.0 / 160, "1-160"}, {1, "1-1"}, {0.4, "1-2"}, {1.0 / 3, "1-3"}};
   for (const auto& e : exposures)
     EXPECT_EQ(manager.DealExposureTime(e.exposure), e.rename) << static_cast<double>(e.exposure);
@@ -246,9 +247,10 @@ TEST(PictureInfoManager, FileDatesOfAnExistingFile) {
                 .toStdString(),
             "03/07/2019 21:04:05");
   // Creation time: whatever the file system keeps, a real date in the pattern.
-  EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$")
-                  .match(manager.ReplaceWildCard("{IMAGE_CreateDate}", &params, nullptr, nullptr, path))
-                  .hasMatch());
+  EXPECT_TRUE(
+      QRegularExpression("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$")
+          .match(manager.ReplaceWildCard("{IMAGE_CreateDate}", &params, nullptr, nullptr, path))
+          .hasMatch());
 }
 
 // Real camera photographs: the EXIF wildcards give what the camera wrote.
