@@ -1,8 +1,9 @@
 // Colour operations of the imaging adapter: grey, brightness/contrast/saturation, blur, sharpen,
-// and resampling without a filter. They work on 8-bit sRGB or grey images; an alpha band is
-// carried through unchanged (blur and sharpen weight colour by alpha so that transparent pixels
-// do not bleed). An empty image is left alone. Every value is computed in float and saturates at
-// 0 and 255 (rounded to nearest) on the way back to 8 bits.
+// and resampling without a filter. They work on 8-bit sRGB or grey images and keep the band
+// layout. An alpha band is carried through unchanged, except by blur, which blurs premultiplied
+// samples (alpha included) so that the colour of transparent pixels does not bleed. An empty
+// image is left alone. Every value is computed in float and saturates at 0 and 255 (rounded to
+// nearest) on the way back to 8 bits. Library failures come back as ImageError (kind Other).
 //
 // Formulas, v a channel value 0..255, Y = 0.299 R + 0.587 G + 0.114 B (Rec. 601 luma):
 //
@@ -19,10 +20,10 @@
 //   adjustBrightnessContrastSaturation applies brightness, then contrast, then saturation,
 //   in one pass without intermediate rounding.
 //   blur r (radius in pixels, 0..10): Gaussian of sigma r / 2, kernel cut where the weight falls
-//                  below 0.2 of the centre, i.e. about r pixels each side.
-//   sharpen a (amount 0..100), n (neighbourhood in pixels): unsharp mask
-//                  v' = v + 2 a / 100 * (v - G(v)),  G = Gaussian of sigma n / 2 (about n pixels
-//                  each side).
+//                  below 0.05 of the centre, i.e. about 1.2 r pixels each side (so a radius of
+//                  1 still blurs).
+//   sharpen a (amount 0..100), n (neighbourhood in pixels): unsharp mask on the colour bands
+//                  v' = v + 2 a / 100 * (v - G(v)),  G = the Gaussian above with sigma n / 2.
 //   resampleNoFilter: every output pixel copies the nearest source pixel (no interpolation).
 //
 // Each operation is monotonic in its parameter: a larger brightness never darkens a pixel, a
