@@ -1,0 +1,284 @@
+// talvenor-cli convert, run in-process: parallel runs give the outputs of a one-job run, the
+// on-exists policies, folders with --recursive, a stored profile against the same settings in a
+// job file, and the exit codes.
+#include "cli_convert.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include "image_manager.h"
+#include "imaging.h"
+#include "job_file.h"
+#include "profile_file.h"
+#include "profile_records.h"
+#include "scripted_interaction.h"
+#include "temp_dir.h"
+#include "utility.h"
+
+namespace talvenor {
+namespace {
+
+// A w x h picture, different for every seed, written through the imaging adapter in the format
+// of the file's extension.
+void makeImage(const QString& path, int w, int h, int seed, bool alpha = false) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QImage image(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  image.fill(alpha ? QColor(30, 60, 200, 120) : QColor::fromHsv((seed * 53) % 360, 180, 230));
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(QColor::fromHsv((seed * 97 + 40) % 360, 255, 150));
+  painter.drawEllipse(QRectF(w * 0.1, h * 0.2, w * 0.6, h * 0.5));
+  painter.end();
+  imaging::WorkImage work;
+  ASSERT_FALSE(imaging::fromQImage(work, image));
+  ASSERT_FALSE(imaging::saveImage(work, path)) << path.toStdString();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// File name -> bytes of every file under a folder.
+std::map<QString, QByteArray> contents(const QString& folder) {
+  std::map<QString, QByteArray> out;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    out[QDir(folder).relativeFilePath(path)] = readAll(path);
+  }
+  return out;
+}
+
+QSize sizeOf(const QString& path) {
+  imaging::ReadParams params;
+  if (imaging::readHeader(path, params)) return {};
+  return {params.OriginalWidth, params.OriginalHeight};
+}
+
+int convert(QStringList args) { return runConvertCommand(args); }
+
+TEST(CliConvert, ParallelRunWritesTheSameBytesAsOneJob) {
+  test::ScratchDir dir;
+  QStringList sources;
+  const struct {
+    const char* name;
+    int w, h;
+    bool alpha;
+  } files[] = {{"p1.png", 120, 90, false}, {"p2.jpg", 64, 128, false}, {"p3.png", 100, 100, true},
+               {"one/same.png", 80, 60, false}, {"two/same.png", 60, 80, false},
+               {"p4.bmp", 90, 40, false}, {"p5.tif", 50, 70, false}};
+  int seed = 0;
+  for (const auto& f : files) {
+    sources << dir.file(QString::fromUtf8(f.name));
+    makeImage(sources.back(), f.w, f.h, ++seed, f.alpha);
+  }
+  // Both "same" sources target same.jpg: with overwrite, the later one must win in both runs.
+  const QStringList common = {"--format", "jpg", "--resize", "50%", "--quality", "70",
+                              "--text", "{Original_Name} {Counter}", "--on-exists", "overwrite"};
+  ASSERT_EQ(convert(common + QStringList{"--jobs", "1", "--out", dir.file("serial")} + sources),
+            kExitAllConverted);
+  ASSERT_EQ(convert(common + QStringList{"--jobs", "2", "--out", dir.file("parallel")} + sources),
+            kExitAllConverted);
+  ASSERT_EQ(convert(common + QStringList{"--jobs", "4", "--out", dir.file("wide")} + sources),
+            kExitAllConverted);
+
+  const auto serial = contents(dir.file("serial"));
+  EXPECT_EQ(serial.size(), 6u);
+  EXPECT_EQ(sizeOf(dir.file("serial/same.jpg")), QSize(30, 40));  // the second "same" won
+  EXPECT_TRUE(serial == contents(dir.file("parallel")));
+  EXPECT_TRUE(serial == contents(dir.file("wide")));
+}
+
+TEST(CliConvert, RenamePatternNumbersOutputsInListOrder) {
+  test::ScratchDir dir;
+  const QStringList sources = {dir.file("c.png"), dir.file("a.png"), dir.file("b.png")};
+  for (int i = 0; i < sources.size(); ++i) makeImage(sources[i], 10 + i, 10, i);
+  ASSERT_EQ(convert(QStringList{"--format", "png", "--rename", "{Original_Name}_{Counter}",
+                                "--jobs", "2", "--out", dir.file("out")} + sources),
+            kExitAllConverted);
+  EXPECT_EQ(sizeOf(dir.file("out/c_001.png")), QSize(10, 10));
+  EXPECT_EQ(sizeOf(dir.file("out/a_002.png")), QSize(11, 10));
+  EXPECT_EQ(sizeOf(dir.file("out/b_003.png")), QSize(12, 10));
+}
+
+TEST(CliConvert, OnExistsPolicies) {
+  for (const auto& [policy, expectedFiles] :
+       {std::pair{QStringLiteral("skip"), QStringList{"a.png", "b.png"}},
+        std::pair{QStringLiteral("rename"), QStringList{"a.png", "a_001.png", "b.png"}},
+        std::pair{QStringLiteral("overwrite"), QStringList{"a.png", "b.png"}}}) {
+    SCOPED_TRACE(policy.toStdString());
+    test::ScratchDir dir;
+    makeImage(dir.file("in/a.png"), 20, 20, 1);
+    makeImage(dir.file("in/b.png"), 20, 20, 2);
+    writeBytes(dir.file("out/a.png"), "existing");
+    EXPECT_EQ(convert({"--format", "png", "--on-exists", policy, "--out", dir.file("out"),
+                       dir.file("in/a.png"), dir.file("in/b.png")}),
+              kExitAllConverted);
+    EXPECT_EQ(QDir(dir.file("out")).entryList(QDir::Files, QDir::Name), expectedFiles);
+    if (policy == "overwrite")
+      EXPECT_EQ(sizeOf(dir.file("out/a.png")), QSize(20, 20));
+    else
+      EXPECT_EQ(readAll(dir.file("out/a.png")), "existing");  // left untouched
+  }
+}
+
+TEST(CliConvert, RecursiveFolderTakesItsImagesThenSubfolders) {
+  test::ScratchDir dir;
+  // Each source has its own width, so the numbered outputs show the order they were taken in.
+  makeImage(dir.file("in/b.png"), 12, 5, 1);
+  makeImage(dir.file("in/a.png"), 11, 5, 2);
+  makeImage(dir.file("in/sub/z.png"), 13, 5, 3);
+  makeImage(dir.file("in/sub/deeper/y.gif"), 14, 5, 4);
+  writeBytes(dir.file("in/readme.txt"), "not an image");
+
+  ASSERT_EQ(convert({"--format", "png", "--rename", "{Counter}", "--recursive", "--out",
+                     dir.file("out"), dir.file("in")}),
+            kExitAllConverted);
+  EXPECT_EQ(QDir(dir.file("out")).entryList(QDir::Files, QDir::Name),
+            (QStringList{"001.png", "002.png", "003.png", "004.png"}));
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(sizeOf(dir.file(QStringLiteral("out/%1.png").arg(i + 1, 3, 10, QChar(u'0')))).width(),
+              11 + i);
+
+  // Without --recursive only the folder's own images.
+  ASSERT_EQ(convert({"--format", "png", "--out", dir.file("flat"), dir.file("in")}),
+            kExitAllConverted);
+  EXPECT_EQ(QDir(dir.file("flat")).entryList(QDir::Files, QDir::Name),
+            (QStringList{"a.png", "b.png"}));
+}
+
+TEST(CliConvert, DefaultDestinationIsTheFolderNextToTheFirstSource) {
+  test::ScratchDir dir;
+  makeImage(dir.file("pics/a.png"), 8, 8, 1);
+  ASSERT_EQ(convert({dir.file("pics/a.png")}), kExitAllConverted);
+  EXPECT_TRUE(QFileInfo(dir.file("pics/Talvenor Converted/a.jpg")).isFile());
+}
+
+TEST(CliConvert, OneDocument) {
+  test::ScratchDir dir;
+  makeImage(dir.file("a.png"), 30, 20, 1);
+  makeImage(dir.file("b.png"), 20, 30, 2);
+  ASSERT_EQ(convert({"--format", "tif", "--in-one-doc", "album", "--out", dir.file("out"),
+                     dir.file("a.png"), dir.file("b.png")}),
+            kExitAllConverted);
+  EXPECT_EQ(imaging::pageCount(dir.file("out/album.tif")), 2);
+}
+
+TEST(CliConvert, ExitCodes) {
+  test::ScratchDir dir;
+  makeImage(dir.file("good.png"), 8, 8, 1);
+  writeBytes(dir.file("broken.png"), QByteArray("\x89PNG\r\n\x1a\n truncated", 19));
+  const struct {
+    const char* name;
+    QStringList args;
+    int code;
+  } cases[] = {
+      {"help", {"--help"}, kExitAllConverted},
+      {"no inputs", {"--format", "png"}, kExitUsage},
+      {"unknown option", {"--frobnicate", dir.file("good.png")}, kExitUsage},
+      {"unknown format", {"--format", "xyz", dir.file("good.png")}, kExitUsage},
+      {"bad jobs", {"--jobs", "0", dir.file("good.png")}, kExitUsage},
+      {"bad resize", {"--resize", "12", dir.file("good.png")}, kExitUsage},
+      {"forbidden pattern", {"--rename", "a|b", dir.file("good.png")}, kExitUsage},
+      {"one document as jpg", {"--in-one-doc", "x", dir.file("good.png")}, kExitUsage},
+      {"missing profile", {"--profile", dir.file("none.xml"), dir.file("good.png")}, kExitUsage},
+      {"all converted", {"--out", dir.file("o1"), dir.file("good.png")}, kExitAllConverted},
+      {"one broken", {"--out", dir.file("o2"), dir.file("good.png"), dir.file("broken.png")},
+       kExitSomeFailed},
+      {"one missing", {"--out", dir.file("o3"), dir.file("good.png"), dir.file("gone.png")},
+       kExitSomeFailed},
+  };
+  for (const auto& c : cases) EXPECT_EQ(convert(c.args), c.code) << c.name;
+  EXPECT_TRUE(QFileInfo(dir.file("o2/good.jpg")).isFile());
+  EXPECT_FALSE(QFileInfo(dir.file("o2/broken.jpg")).exists());
+}
+
+// A stored profile applied headless converts exactly like the same settings in a job file.
+TEST(CliConvert, ProfileMatchesTheSameSettingsInAJobFile) {
+  test::ScratchDir dir;
+  const QStringList sources = {dir.file("in/one.png"), dir.file("in/two.jpg")};
+  makeImage(sources[0], 90, 60, 1, true);
+  makeImage(sources[1], 60, 90, 2);
+
+  TProfile profile;
+  profile.Name = "web";
+  profile.Format = ifJpg;
+  TJpegInfo jpeg;
+  jpeg.Quality = 60;
+  jpeg.Smooth = 80;
+  jpeg.OptimalHuffman = true;
+  jpeg.UpdateExifThumbnail = true;
+  jpeg.KeepIptc = true;
+  profile.FormatPointer = jpeg;
+  TResizeInfo resize;
+  resize.ResizeType = rtBySize;
+  TBySizeInfo box;
+  box.Width = 40;
+  box.Height = 40;
+  box.Filter = 2;
+  resize.PInfo = box;
+  profile.SizePointer = resize;
+  TCorrectionInfo correction;
+  correction.Brightness = 10;  // the panel value; the engine gets round(10 x 5.12) = 51
+  correction.Contrast = -20;
+  profile.CorrectionPointer = correction;
+  TBorderInfo border;
+  border.ApplyBorder = true;
+  border.Left = border.Right = border.Top = border.Bottom = 3;
+  border.Color = 0x0000FF;
+  profile.BorderPointer = border;
+  writeBytes(dir.file("web.xml"), ProfileToXml(profile));
+
+  ASSERT_EQ(convert(QStringList{"--profile", dir.file("web.xml"), "--out", dir.file("profile")} +
+                    sources),
+            kExitAllConverted);
+
+  const QByteArray json = QStringLiteral(R"({
+    "Format": "ifJpg",
+    "DesFolder": "%1",
+    "SrcFiles": ["%2", "%3"],
+    "DesFiles": ["%1/one.jpg", "%1/two.jpg"],
+    "PFormatInfo": {"Quality": 60, "Dpi": 300, "Smooth": 80, "OptimalHuffman": true,
+                    "Progressive": false, "UpdateExifThumbnail": true, "KeepIptc": true},
+    "PSizeInfo": {"ResizeType": "rtBySize",
+                  "PInfo": {"Width": 40, "Height": 40, "Unit": 0, "Rule": 0, "Filter": 2}},
+    "PCorrect": {"Brightness": 51, "Contrast": -20},
+    "PBorder": {"ApplyBorder": true, "Left": 3, "Right": 3, "Top": 3, "Bottom": 3,
+                "Color": 255},
+    "ConvertMode": "cmNormalMode"
+  })")
+                             .arg(dir.file("jobfile"), sources[0], sources[1])
+                             .toUtf8();
+  JobFile jobFile;
+  QString error;
+  ASSERT_TRUE(ParseJob(json, dir.path(), jobFile, error)) << error.toStdString();
+  QDir().mkpath(dir.file("jobfile"));
+  ScriptedInteraction interaction;
+  jobFile.applyTo(interaction);
+  TPBImageManager engine(&interaction, &interaction);
+  EXPECT_EQ(engine.ConvertImages(jobFile.Job).Converted, 2);
+
+  const auto fromProfile = contents(dir.file("profile"));
+  ASSERT_EQ(fromProfile.size(), 2u);
+  EXPECT_TRUE(fromProfile == contents(dir.file("jobfile")));
+  int fw = 0, fh = 0;
+  FitInside(90, 60, 40, 40, fw, fh);
+  EXPECT_EQ(sizeOf(dir.file("profile/one.jpg")), QSize(fw + 6, fh + 6));  // plus the border
+}
+
+}  // namespace
+}  // namespace talvenor
