@@ -7,7 +7,6 @@
 
 #include <QFileInfo>
 
-#if __has_include("document_writers.h")
 #include "document_writers.h"
 #include "engine_texts.h"
 #include "file_collision.h"
@@ -193,16 +192,3 @@ void TPBImageManager::ConvertToDocument(int kindValue, TConvertInfo& Info,
 }
 
 }  // namespace talvenor
-
-#else  // the imaging adapter's document writers have not landed yet
-
-namespace talvenor {
-void TPBImageManager::ConvertInOneDocument(TConvertInfo&, TConvertReturnInfo&) {}
-void TPBImageManager::ConvertToPdfDocument(TConvertInfo&, TConvertReturnInfo&) {}
-void TPBImageManager::ConvertToTiffDocument(TConvertInfo&, TConvertReturnInfo&) {}
-void TPBImageManager::ConvertToAnimatedGif(TConvertInfo&, TConvertReturnInfo&) {}
-void TPBImageManager::ConvertToDocument(int, TConvertInfo&, TConvertReturnInfo&) {}
-void TPBImageManager::FitCanvasToFrame(const TResizeInfo*) {}
-}  // namespace talvenor
-
-#endif
