@@ -195,6 +195,10 @@ class ObjReader {
     out = std::move(rec);
     return true;
   }
+  // A reader of a nested object at `path` that shares this reader's error.
+  ObjReader child(const QJsonObject& obj, const QString& path) const {
+    return ObjReader(obj, path, m_error, m_baseDir);
+  }
   // Reports the first key that no reader asked for.
   void finish() {
     if (failed()) return;
@@ -388,7 +392,6 @@ void readRotateList(ObjReader& r, TRotateInfoList& list) {
     r.fail(where, QStringLiteral("expected an array of objects, got ") + typeName(v));
     return;
   }
-  QString error;
   const QJsonArray arr = v.toArray();
   for (qsizetype i = 0; i < arr.size() && !r.failed(); ++i) {
     const QString itemPath = where + QStringLiteral("[%1]").arg(i);
@@ -397,14 +400,11 @@ void readRotateList(ObjReader& r, TRotateInfoList& list) {
       return;
     }
     TRotateInfo info;
-    ObjReader item(arr[i].toObject(), itemPath, error, r.baseDir());
+    ObjReader item = r.child(arr[i].toObject(), itemPath);
     item.path("FileName", info.FileName);
     item.real("Rotate", info.Rotate);
     item.finish();
-    if (!error.isEmpty()) {
-      r.fail(itemPath, error.mid(itemPath.size() + 2));
-      return;
-    }
+    if (r.failed()) return;
     list.InfoList.push_back(info);
   }
 }
