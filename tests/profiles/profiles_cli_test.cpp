@@ -1,0 +1,155 @@
+// talvenor-cli profiles, run as a separate process on a scratch profile folder.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include "profile_file.h"
+#include "temp_dir.h"
+
+namespace talvenor {
+namespace {
+
+struct CliRun {
+  int code = -1;
+  QString out;
+  QString err;
+};
+
+class ProfilesCli : public ::testing::Test {
+ protected:
+  CliRun cli(const QStringList& args) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TALVENOR_PROFILE_DIR"), folder());
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(TALVENOR_CLI), QStringList{QStringLiteral("profiles")} + args);
+    CliRun run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) return run;
+    run.code = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+  }
+  QString folder() const { return m_scratch.file(QStringLiteral("profile")); }
+  QString writeJob(const QByteArray& json) {
+    const QString path = m_scratch.file(QStringLiteral("job.json"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(json);
+    return path;
+  }
+  std::optional<TProfile> stored(const QString& name) {
+    QFile file(folder() + QLatin1Char('/') + ProfileFileName(name));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return ProfileFromXml(file.readAll());
+  }
+
+  test::ScratchDir m_scratch;
+};
+
+const QByteArray kJob = R"({
+  "Format": "ifTga", "SrcFiles": [], "InOneDoc": false,
+  "PFormatInfo": {"ColorMode": -1, "Compressed": 1},
+  "PSizeInfo": {"ResizeType": "rtBySize", "PInfo": {"Width": 640.5, "Height": 480, "Rule": 2}},
+  "PCorrect": {"Brightness": 256, "Contrast": -5, "Blur": 3},
+  "PWMInfo": {"TwmInfo": {"TextInfo": {"Text": ["(c) <Name>"]},
+              "Shadow": {"Angle": 45, "Distance": 4, "Opacity": 50, "Blur": 4.0}}},
+  "EdtName": "web_<Counter>", "PreNameIdx": 0
+})";
+
+TEST_F(ProfilesCli, SaveListShowDelete) {
+  const QString job = writeJob(kJob);
+  EXPECT_EQ(cli({QStringLiteral("save"), QString::fromUtf8("Web ü"), QStringLiteral("--from"), job}).code, 0);
+  EXPECT_EQ(cli({QStringLiteral("save"), QStringLiteral("alpha"), QStringLiteral("--from"), job}).code, 0);
+
+  // Stored the way the window stores its panels.
+  const std::optional<TProfile> web = stored(QString::fromUtf8("Web ü"));
+  ASSERT_TRUE(web.has_value());
+  EXPECT_EQ(web->Name, QString::fromUtf8("Web ü"));
+  EXPECT_EQ(web->Format, ifTga);
+  EXPECT_TRUE(web->FormatPointer == TProfileFormatInfo(TTgaInfo{1, 0, 0.0}));
+  ASSERT_TRUE(web->SizePointer && web->SizePointer->bySize());
+  EXPECT_EQ(web->SizePointer->bySize()->Width, 640.0f);
+  ASSERT_TRUE(web->CorrectionPointer);
+  EXPECT_EQ(web->CorrectionPointer->Brightness, 50);
+  ASSERT_TRUE(web->WatermarkPointer && web->WatermarkPointer->TwmInfo &&
+              web->WatermarkPointer->TwmInfo->Shadow);
+  EXPECT_EQ(web->WatermarkPointer->TwmInfo->Shadow->Blur, 40.0f);
+  EXPECT_EQ(web->RenamePointer->Wild, QStringLiteral("web_<Counter>"));
+
+  const CliRun list = cli({QStringLiteral("list")});
+  EXPECT_EQ(list.code, 0);
+  EXPECT_EQ(list.out, QString::fromUtf8("alpha\nWeb ü\n"));
+
+  const CliRun show = cli({QStringLiteral("show"), QString::fromUtf8("web ü")});  // case ignored
+  EXPECT_EQ(show.code, 0);
+  EXPECT_TRUE(show.out.contains(QString::fromUtf8("Name: \"Web ü\"\n")));
+  EXPECT_TRUE(show.out.contains(QStringLiteral("  Brightness: 50\n")));
+  EXPECT_TRUE(show.out.contains(QStringLiteral("  Text: \"(c) <Name>\"\n")));
+
+  EXPECT_EQ(cli({QStringLiteral("delete"), QStringLiteral("alpha")}).code, 0);
+  EXPECT_EQ(cli({QStringLiteral("list")}).out, QString::fromUtf8("Web ü\n"));
+  EXPECT_EQ(cli({QStringLiteral("delete"), QStringLiteral("alpha")}).code, 4);
+  EXPECT_EQ(cli({QStringLiteral("show"), QStringLiteral("alpha")}).code, 4);
+}
+
+TEST_F(ProfilesCli, ExistingNamesNeedOverwrite) {
+  const QString job = writeJob(kJob);
+  const QStringList save = {QStringLiteral("save"), QStringLiteral("p"), QStringLiteral("--from"), job};
+  EXPECT_EQ(cli(save).code, 0);
+  const CliRun again = cli(save);
+  EXPECT_EQ(again.code, 5);
+  EXPECT_TRUE(again.err.contains(QStringLiteral("--overwrite")));
+  EXPECT_EQ(cli(save + QStringList{QStringLiteral("--overwrite")}).code, 0);
+}
+
+TEST_F(ProfilesCli, BadInput) {
+  const QString job = writeJob(kJob);
+  const struct {
+    const char* label;
+    QStringList args;
+    int code;
+  } cases[] = {
+      {"no command", {}, 1},
+      {"unknown command", {QStringLiteral("rename")}, 1},
+      {"show without name", {QStringLiteral("show")}, 1},
+      {"save without job", {QStringLiteral("save"), QStringLiteral("x")}, 1},
+      {"escaping name", {QStringLiteral("save"), QStringLiteral("../x"), QStringLiteral("--from"), job}, 1},
+      {"absolute name", {QStringLiteral("save"), m_scratch.file(QStringLiteral("x")), QStringLiteral("--from"), job}, 1},
+      {"missing job", {QStringLiteral("save"), QStringLiteral("x"), QStringLiteral("--from"), m_scratch.file(QStringLiteral("none.json"))}, 2},
+      {"malformed job", {QStringLiteral("save"), QStringLiteral("x"), QStringLiteral("--from"), m_scratch.file(QStringLiteral("bad.json"))}, 2},
+  };
+  QFile bad(m_scratch.file(QStringLiteral("bad.json")));
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("{\"Format\": ");
+  bad.close();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const CliRun run = cli(c.args);
+    EXPECT_EQ(run.code, c.code) << run.err.toStdString();
+    EXPECT_FALSE(run.err.isEmpty());
+  }
+  // Nothing was written anywhere: the scratch folder holds only what the test put there.
+  QStringList entries = QDir(m_scratch.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+  entries.removeAll(QStringLiteral("profile"));
+  EXPECT_EQ(entries, (QStringList{QStringLiteral("bad.json"), QStringLiteral("job.json")}));
+  EXPECT_TRUE(QDir(folder()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ProfilesCli, InvalidFilesAreNotListed) {
+  ASSERT_TRUE(QDir().mkpath(folder()));
+  QFile junk(folder() + QStringLiteral("/junk.xml"));
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write("\x00\x01\x02 binary", 10);
+  junk.close();
+  EXPECT_EQ(cli({QStringLiteral("save"), QStringLiteral("ok"), QStringLiteral("--from"), writeJob(kJob)}).code, 0);
+  const CliRun list = cli({QStringLiteral("list")});
+  EXPECT_EQ(list.code, 0);
+  EXPECT_EQ(list.out, QStringLiteral("ok\n"));
+}
+
+}  // namespace
+}  // namespace talvenor
