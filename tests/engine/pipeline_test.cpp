@@ -161,3 +161,39 @@ TEST_F(Pipeline, FormatStepMetadataGifAndIcon) {
 
 }  // namespace
 }  // namespace talvenor
+
+namespace talvenor {
+namespace {
+
+TEST_F(Pipeline, WatermarksStayOnThePictureNotOnThePadding) {
+  const QString src = dir.file("wide.png");
+  test::makeImage(src, 200, 100, QColor(0, 0, 120));
+  job.SrcFiles = {src};
+  ASSERT_TRUE(imaging::loadImage(src, manager.workImage()).ok());
+  job.PSizeInfo = bySize(200, 200, 2);  // picture band y 50 .. 150, black padding
+  TTextWatermarkInfo text;
+  text.TextInfo.Text = {"Hi"};
+  text.TextInfo.WarterMarkList = {{"Hi"}};
+  text.TextInfo.FontColor = 0xFFFFFFFF;
+  text.Scale = 50;
+  text.Align = {amTopLeft, 0, 0};
+  job.PWMInfo.emplace();
+  job.PWMInfo->TwmInfo = text;
+  manager.watermarkStep().PrepareWatermarkLayers(&*job.PWMInfo);
+  ASSERT_TRUE(manager.ProcessImage(kAllSteps, 0, job).ok());
+  manager.watermarkStep().RemoveWatermarkLayers();
+
+  const QImage out = imaging::toQImage(manager.workImage());
+  ASSERT_EQ(out.size(), QSize(200, 200));
+  int whiteInPadding = 0, whiteOnPicture = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) {
+      if (qGray(out.pixel(x, y)) < 200) continue;
+      (y < 50 ? whiteInPadding : whiteOnPicture)++;
+    }
+  EXPECT_EQ(whiteInPadding, 0);
+  EXPECT_GT(whiteOnPicture, 50);
+}
+
+}  // namespace
+}  // namespace talvenor
