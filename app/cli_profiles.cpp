@@ -31,7 +31,8 @@ const char* const kUsage =
     "\n"
     "Profile folder: $TALVENOR_PROFILE_DIR when set, else the per-user profile folder.\n"
     "Exit status: 0 done, 1 usage error, 2 unreadable job file, 3 profile store unavailable,\n"
-    "4 no such profile, 5 the profile exists (no --overwrite), 6 the profile could not be written.\n";
+    "4 no such profile, 5 the profile exists (no --overwrite), 6 the profile could not be "
+    "written.\n";
 
 void writeTo(std::FILE* stream, const QString& text) {
   const QByteArray bytes = text.toUtf8();
@@ -109,7 +110,7 @@ int show(const QString& name) {
 int save(const QString& name, const QString& jobPath, bool overwrite) {
   if (!IsValidProfileName(name)) {
     err(QStringLiteral("%1 cannot be a profile name (no \"/\", \"\\\", control "
-                                "characters, \".\" or \"..\"; at most 251 bytes)")
+                       "characters, \".\" or \"..\"; at most 251 bytes)")
             .arg(QuotedText(name)));
     return kProfilesUsage;
   }

@@ -48,8 +48,8 @@ void ProfileStore::LoadProfiles() {
   m_profiles.clear();
   if (m_folder.isEmpty()) return;
   const QDir dir(m_folder);
-  const QFileInfoList files =
-      dir.entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+  const QFileInfoList files = dir.entryInfoList({QStringLiteral("*.xml")},
+                                                QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
   for (const QFileInfo& info : files) {
     const QString fileName = info.fileName();
     if (!fileName.endsWith(kExtension)) continue;  // the name filter ignores case
@@ -63,7 +63,9 @@ void ProfileStore::LoadProfiles() {
   }
 }
 
-QString ProfileStore::filePath(const QString& name) const { return m_folder + ProfileFileName(name); }
+QString ProfileStore::filePath(const QString& name) const {
+  return m_folder + ProfileFileName(name);
+}
 
 int ProfileStore::SaveProfile(const QString& name, const TProfile& profile, bool overwrite) {
   if (m_folder.isEmpty() || !IsValidProfileName(name)) return SaveProfileInvalidName;

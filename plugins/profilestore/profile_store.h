@@ -27,7 +27,7 @@ class ProfileStore final : public IPBProfileManager {
  private:
   QString filePath(const QString& name) const;
 
-  QString m_folder;                     // with trailing "/"; empty before Initialize
+  QString m_folder;                        // with trailing "/"; empty before Initialize
   std::map<QString, TProfile> m_profiles;  // by name (file base name), exact
 };
 

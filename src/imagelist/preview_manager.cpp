@@ -56,7 +56,8 @@ void TPBPreviewmanager::PreviewCenterChange(int idx, const QStringList& list) {
 void TPBPreviewmanager::reducedSize(int w, int h, int& rw, int& rh) const {
   rw = w;
   rh = h;
-  if (IsNeededToFit(w, h, m_thumbWidth, m_thumbHeight)) FitInside(w, h, m_thumbWidth, m_thumbHeight, rw, rh);
+  if (IsNeededToFit(w, h, m_thumbWidth, m_thumbHeight))
+    FitInside(w, h, m_thumbWidth, m_thumbHeight, rw, rh);
 }
 
 imaging::ImageError TPBPreviewmanager::loadReduced(const QString& fileName, int fullW, int fullH,
@@ -110,24 +111,28 @@ bool TPBPreviewmanager::GetPreview(const QString& fileName, imaging::WorkImage& 
   }
   if (!QFileInfo(fileName).isFile()) return false;
   imaging::ReadParams header;
-  if (imaging::readHeader(fileName, header) || header.OriginalWidth <= 0 || header.OriginalHeight <= 0)
+  if (imaging::readHeader(fileName, header) || header.OriginalWidth <= 0 ||
+      header.OriginalHeight <= 0)
     return false;
   int rw = 0, rh = 0;
   reducedSize(header.OriginalWidth, header.OriginalHeight, rw, rh);
   imaging::WorkImage image;
-  if (loadReduced(fileName, header.OriginalWidth, header.OriginalHeight, rw, rh, image)) return false;
+  if (loadReduced(fileName, header.OriginalWidth, header.OriginalHeight, rw, rh, image))
+    return false;
   view = std::move(image);
   return true;
 }
 
 bool TPBPreviewmanager::GetPreview(const QString& fileName, QImage& view) {
   imaging::ReadParams header;
-  if (imaging::readHeader(fileName, header) || header.OriginalWidth <= 0 || header.OriginalHeight <= 0)
+  if (imaging::readHeader(fileName, header) || header.OriginalWidth <= 0 ||
+      header.OriginalHeight <= 0)
     return false;
   int rw = 0, rh = 0;
   FitInside(header.OriginalWidth, header.OriginalHeight, m_thumbWidth, m_thumbHeight, rw, rh);
   imaging::WorkImage image;
-  if (loadReduced(fileName, header.OriginalWidth, header.OriginalHeight, rw, rh, image)) return false;
+  if (loadReduced(fileName, header.OriginalWidth, header.OriginalHeight, rw, rh, image))
+    return false;
   QImage result = imaging::toQImage(image);
   if (result.isNull()) return false;
   view = std::move(result);
@@ -139,7 +144,8 @@ bool TPBPreviewmanager::IsNeededToFit(int iw, int ih, int viewW, int viewH) {
 }
 
 bool TPBPreviewmanager::fullSizeOf(const QString& fileName, int& width, int& height) {
-  if (const Entry* entry = entryOf(fileName); entry && entry->FullWidth > 0 && entry->FullHeight > 0) {
+  if (const Entry* entry = entryOf(fileName);
+      entry && entry->FullWidth > 0 && entry->FullHeight > 0) {
     width = entry->FullWidth;
     height = entry->FullHeight;
     return true;
@@ -147,7 +153,8 @@ bool TPBPreviewmanager::fullSizeOf(const QString& fileName, int& width, int& hei
   // Not decoded yet: the header gives the full size without decoding pixels.
   if (!QFileInfo(fileName).isFile()) return false;
   imaging::ReadParams header;
-  if (imaging::readHeader(fileName, header) || header.OriginalWidth <= 0 || header.OriginalHeight <= 0)
+  if (imaging::readHeader(fileName, header) || header.OriginalWidth <= 0 ||
+      header.OriginalHeight <= 0)
     return false;
   width = header.OriginalWidth;
   height = header.OriginalHeight;
@@ -168,7 +175,8 @@ float TPBPreviewmanager::GetImageScale(const QString& fileName) {
   return fw != 0 ? static_cast<float>(w) / static_cast<float>(fw) : 1.0f;
 }
 
-void TPBPreviewmanager::GetImageThumbSize(const QString& fileName, int& thumbWidth, int& thumbHeight) {
+void TPBPreviewmanager::GetImageThumbSize(const QString& fileName, int& thumbWidth,
+                                          int& thumbHeight) {
   thumbWidth = 0;
   thumbHeight = 0;
   int w = 0, h = 0;

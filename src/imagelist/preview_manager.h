@@ -69,7 +69,7 @@ class TPBPreviewmanager {
   int thumbHeight() const { return m_thumbHeight; }
   int front() const { return FFront; }
   int back() const { return FBack; }
-  QStringList cachedFiles() const;               // registered files, in registration order
+  QStringList cachedFiles() const;                // registered files, in registration order
   bool isDecoded(const QString& fileName) const;  // the entry holds its preview
 
  private:

@@ -60,8 +60,8 @@ TWatermarkInfo profileWatermark(const TWatermarkInfo& job) {
     text.IsPre = true;
     // The panel's blur field shows ten times the value the engine draws with.
     if (stored.TwmInfo->Shadow)
-      stored.TwmInfo->Shadow->Blur =
-          static_cast<float>(RoundHalfEven(static_cast<long double>(stored.TwmInfo->Shadow->Blur) * 10));
+      stored.TwmInfo->Shadow->Blur = static_cast<float>(
+          RoundHalfEven(static_cast<long double>(stored.TwmInfo->Shadow->Blur) * 10));
   }
   return stored;
 }
@@ -98,7 +98,8 @@ void SetSharpenBlurFromSlider(TCorrectionInfo& correction, int slider) {
     correction.Blur = 0;
     correction.Sharpen = -slider;
   } else {
-    correction.Blur = static_cast<std::int32_t>(RoundHalfEven(static_cast<long double>(slider) / 10));
+    correction.Blur =
+        static_cast<std::int32_t>(RoundHalfEven(static_cast<long double>(slider) / 10));
     correction.Sharpen = 0;
   }
 }

@@ -20,7 +20,8 @@ class Lines {
   }
   void text(const QString& field, const QString& value) { add(field, QuotedText(value)); }
   void color(const QString& field, std::uint32_t value) {
-    add(field, QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(8, QLatin1Char('0')));
+    add(field, QStringLiteral("0x") +
+                   QString::number(value, 16).toUpper().rightJustified(8, QLatin1Char('0')));
   }
   void lines(const QString& field, const QStringList& values) {
     QStringList quoted;
@@ -41,7 +42,7 @@ class Lines {
 };
 
 QString formatName(TImageFormat format) {
-  static const char* const names[] = {"ifJpg (JPEG)", "ifBmp (BMP)", "ifPng (PNG)", "ifPdf (PDF)",
+  static const char* const names[] = {"ifJpg (JPEG)", "ifBmp (BMP)",   "ifPng (PNG)", "ifPdf (PDF)",
                                       "ifTga (TGA)",  "ifTiff (TIFF)", "ifGif (GIF)", "ifPsd (PSD)",
                                       "ifPcx (PCX)",  "ifIco (ICO)"};
   const int i = static_cast<int>(format);
@@ -49,9 +50,9 @@ QString formatName(TImageFormat format) {
 }
 
 QString alignName(TAlignMode mode) {
-  static const char* const names[] = {"amTopLeft",      "amTopCenter",    "amTopRight",
-                                      "amCenterLeft",   "amCenter",       "amCenterRight",
-                                      "amButtomLeft",   "amButtomCenter", "amButtomRight"};
+  static const char* const names[] = {"amTopLeft",    "amTopCenter",    "amTopRight",
+                                      "amCenterLeft", "amCenter",       "amCenterRight",
+                                      "amButtomLeft", "amButtomCenter", "amButtomRight"};
   const int i = static_cast<int>(mode);
   return i < 9 ? QString::fromLatin1(names[i]) : QString::number(i);
 }
@@ -154,7 +155,8 @@ void describeFormat(Lines& l, const TProfileFormatInfo& format) {
       l.open(QStringLiteral("FormatPointer"), QStringLiteral("TIcoInfo"));
       l.add(QStringLiteral("IncludeLowColor"), r.IncludeLowColor);
       l.add(QStringLiteral("AutoSizes"), r.AutoSizes);
-      l.add(QStringLiteral("SizeMask"), QStringLiteral("0x%1").arg(static_cast<uint>(r.SizeMask), 2, 16, QLatin1Char('0')));
+      l.add(QStringLiteral("SizeMask"),
+            QStringLiteral("0x%1").arg(static_cast<uint>(r.SizeMask), 2, 16, QLatin1Char('0')));
       l.close();
     }
   };
@@ -170,17 +172,18 @@ void describeResize(Lines& l, const std::optional<TResizeInfo>& resize) {
     static const char* const modes[] = {"enlarge or reduce", "only enlarge", "only reduce"};
     static const char* const filters[] = {"nearest", "bilinear", "bicubic"};
     l.add(QStringLiteral("ResizeType"), QStringLiteral("rtBySize"));
-    l.add(QStringLiteral("Size"), QStringLiteral("%1 x %2 %3")
-                                      .arg(double{s->Width}, 0, 'g', 9)
-                                      .arg(double{s->Height}, 0, 'g', 9)
-                                      .arg(s->Unit < 3 ? QString::fromLatin1(units[s->Unit])
-                                                       : QStringLiteral("(unit %1)").arg(int{s->Unit})));
+    l.add(QStringLiteral("Size"),
+          QStringLiteral("%1 x %2 %3")
+              .arg(double{s->Width}, 0, 'g', 9)
+              .arg(double{s->Height}, 0, 'g', 9)
+              .arg(s->Unit < 3 ? QString::fromLatin1(units[s->Unit])
+                               : QStringLiteral("(unit %1)").arg(int{s->Unit})));
     l.add(QStringLiteral("Resolution"), qint64{s->Resolution});
-    l.add(QStringLiteral("Rule"), s->Rule < 4 ? QString::fromLatin1(rules[s->Rule])
-                                              : QString::number(s->Rule));
+    l.add(QStringLiteral("Rule"),
+          s->Rule < 4 ? QString::fromLatin1(rules[s->Rule]) : QString::number(s->Rule));
     l.add(QStringLiteral("Switch"), s->Switch);
-    l.add(QStringLiteral("Mode"), s->Mode < 3 ? QString::fromLatin1(modes[s->Mode])
-                                              : QString::number(s->Mode));
+    l.add(QStringLiteral("Mode"),
+          s->Mode < 3 ? QString::fromLatin1(modes[s->Mode]) : QString::number(s->Mode));
     l.add(QStringLiteral("Filter"), s->Filter >= 0 && s->Filter < 3
                                         ? QString::fromLatin1(filters[s->Filter])
                                         : QString::number(s->Filter));
@@ -193,7 +196,8 @@ void describeResize(Lines& l, const std::optional<TResizeInfo>& resize) {
     l.add(QStringLiteral("ResizeType"), QStringLiteral("none (%1)").arg(int{resize->ResizeType}));
   }
   if (resize->Width != 0 || resize->Height != 0)
-    l.add(QStringLiteral("Frame"), QStringLiteral("%1 x %2").arg(resize->Width).arg(resize->Height));
+    l.add(QStringLiteral("Frame"),
+          QStringLiteral("%1 x %2").arg(resize->Width).arg(resize->Height));
   l.close();
 }
 
@@ -212,10 +216,12 @@ void describeWatermark(Lines& l, const std::optional<TWatermarkInfo>& watermark)
     l.add(QStringLiteral("EdgeThickness"), double{ti.EdgeThickness});
     l.color(QStringLiteral("EdgeColor"), ti.EdgeColor);
     if (!ti.WarterMarkList.empty())
-      l.add(QStringLiteral("WarterMarkList"), QStringLiteral("%1 entries").arg(ti.WarterMarkList.size()));
+      l.add(QStringLiteral("WarterMarkList"),
+            QStringLiteral("%1 entries").arg(ti.WarterMarkList.size()));
     describeShadow(l, t->Shadow);
     describeAlign(l, t->Align);
-    l.add(QStringLiteral("Mode"), t->Mode == wmTile ? QStringLiteral("wmTile") : QStringLiteral("wmManual"));
+    l.add(QStringLiteral("Mode"),
+          t->Mode == wmTile ? QStringLiteral("wmTile") : QStringLiteral("wmManual"));
     l.add(QStringLiteral("Scale"), double{t->Scale});
     l.add(QStringLiteral("Rotate"), double{t->Rotate});
     l.add(QStringLiteral("Gap"), qint64{t->Gap});
@@ -229,7 +235,8 @@ void describeWatermark(Lines& l, const std::optional<TWatermarkInfo>& watermark)
     l.text(QStringLiteral("ImageFileName"), im->ImageFileName);
     describeShadow(l, im->Shadow);
     describeAlign(l, im->Align);
-    l.add(QStringLiteral("Mode"), im->Mode == wmTile ? QStringLiteral("wmTile") : QStringLiteral("wmManual"));
+    l.add(QStringLiteral("Mode"),
+          im->Mode == wmTile ? QStringLiteral("wmTile") : QStringLiteral("wmManual"));
     l.add(QStringLiteral("Scale"), double{im->Scale});
     l.add(QStringLiteral("rotate"), double{im->rotate});
     l.add(QStringLiteral("Gap"), qint64{im->Gap});
@@ -248,12 +255,23 @@ QString QuotedText(const QString& text) {
   for (qsizetype i = 0; i < text.size(); ++i) {
     const char16_t u = text.at(i).unicode();
     switch (u) {
-      case u'\\': out += QStringLiteral("\\\\"); continue;
-      case u'"': out += QStringLiteral("\\\""); continue;
-      case u'\n': out += QStringLiteral("\\n"); continue;
-      case u'\r': out += QStringLiteral("\\r"); continue;
-      case u'\t': out += QStringLiteral("\\t"); continue;
-      default: break;
+      case u'\\':
+        out += QStringLiteral("\\\\");
+        continue;
+      case u'"':
+        out += QStringLiteral("\\\"");
+        continue;
+      case u'\n':
+        out += QStringLiteral("\\n");
+        continue;
+      case u'\r':
+        out += QStringLiteral("\\r");
+        continue;
+      case u'\t':
+        out += QStringLiteral("\\t");
+        continue;
+      default:
+        break;
     }
     if (QChar::isHighSurrogate(u) && i + 1 < text.size() &&
         QChar::isLowSurrogate(text.at(i + 1).unicode())) {
@@ -301,13 +319,13 @@ QStringList DescribeProfile(const TProfile& profile) {
   }
   if (const auto& b = profile.BorderPointer) {
     l.open(QStringLiteral("BorderPointer"));
-    l.add(QStringLiteral("Sides"), QStringLiteral("left %1, right %2, top %3, bottom %4 %5")
-                                       .arg(b->Left)
-                                       .arg(b->Right)
-                                       .arg(b->Top)
-                                       .arg(b->Bottom)
-                                       .arg(b->BorderMethod == 1 ? QStringLiteral("percent")
-                                                                 : QStringLiteral("pixels")));
+    l.add(QStringLiteral("Sides"),
+          QStringLiteral("left %1, right %2, top %3, bottom %4 %5")
+              .arg(b->Left)
+              .arg(b->Right)
+              .arg(b->Top)
+              .arg(b->Bottom)
+              .arg(b->BorderMethod == 1 ? QStringLiteral("percent") : QStringLiteral("pixels")));
     l.color(QStringLiteral("Color"), b->Color);
     l.add(QStringLiteral("ApplyBorder"), b->ApplyBorder);
     l.add(QStringLiteral("Mode"), b->Mode);
@@ -326,11 +344,12 @@ QStringList DescribeProfile(const TProfile& profile) {
     else
       l.none(QStringLiteral("PCropAuto"));
     if (c->PCropManual)
-      l.add(QStringLiteral("PCropManual"), QStringLiteral("left %1%, top %2%, width %3%, height %4%")
-                                               .arg(c->PCropManual->Left)
-                                               .arg(c->PCropManual->Top)
-                                               .arg(c->PCropManual->Width)
-                                               .arg(c->PCropManual->Height));
+      l.add(QStringLiteral("PCropManual"),
+            QStringLiteral("left %1%, top %2%, width %3%, height %4%")
+                .arg(c->PCropManual->Left)
+                .arg(c->PCropManual->Top)
+                .arg(c->PCropManual->Width)
+                .arg(c->PCropManual->Height));
     else
       l.none(QStringLiteral("PCropManual"));
     l.close();

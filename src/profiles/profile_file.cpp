@@ -55,7 +55,9 @@ class Writer {
     for (const QString& line : lines) text(QStringLiteral("Line"), line);
     m_w.writeEndElement();
   }
-  void i(const char* name, qint64 v) { m_w.writeAttribute(QLatin1String(name), QString::number(v)); }
+  void i(const char* name, qint64 v) {
+    m_w.writeAttribute(QLatin1String(name), QString::number(v));
+  }
   void b(const char* name, bool v) {
     m_w.writeAttribute(QLatin1String(name), v ? QStringLiteral("true") : QStringLiteral("false"));
   }
@@ -221,7 +223,8 @@ void writeWatermark(Writer& w, const TWatermarkInfo& wm) {
     w.text(QStringLiteral("FontName"), ti.FontName);
     w.lines(QStringLiteral("Lines"), ti.Text);
     w.xml().writeStartElement(QStringLiteral("Resolved"));
-    for (const QStringList& perSource : ti.WarterMarkList) w.lines(QStringLiteral("Lines"), perSource);
+    for (const QStringList& perSource : ti.WarterMarkList)
+      w.lines(QStringLiteral("Lines"), perSource);
     w.xml().writeEndElement();
     w.xml().writeEndElement();  // TextInfo
     if (t.Shadow) writeShadow(w, *t.Shadow);
@@ -298,7 +301,9 @@ std::optional<Node> parseTree(const QByteArray& xml, QString* error) {
     }
   }
   if (reader.hasError()) {
-    *error = QStringLiteral("XML error at line %1: %2").arg(reader.lineNumber()).arg(reader.errorString());
+    *error = QStringLiteral("XML error at line %1: %2")
+                 .arg(reader.lineNumber())
+                 .arg(reader.errorString());
     return std::nullopt;
   }
   if (!root) {
@@ -396,7 +401,8 @@ bool readText(const Node* node, QString& out, QString& error) {
     error = QStringLiteral("bad encoded text in <%1>").arg(node->name);
     return false;
   }
-  out = QString(reinterpret_cast<const QChar*>(decoded.decoded.constData()), decoded.decoded.size() / 2);
+  out = QString(reinterpret_cast<const QChar*>(decoded.decoded.constData()),
+                decoded.decoded.size() / 2);
   return true;
 }
 

@@ -22,14 +22,14 @@ namespace talvenor {
 struct TPdfProfileInfo {
   std::int32_t PageSizeIdx = 0;  // index of the page-size selector (see PdfPageSizeOfIndex)
   std::int32_t Compression = 0;
-  bool InOneDoc = false;         // "In one document"
+  bool InOneDoc = false;  // "In one document"
   bool operator==(const TPdfProfileInfo&) const = default;
 };
 
 // The TIFF panel as a profile keeps it.
 struct TTiffProfileInfo {
   std::int32_t Compression = 0;
-  bool InOneDoc = false;         // "In one document"
+  bool InOneDoc = false;  // "In one document"
   std::int32_t ColorMode = 0;
   std::int32_t JpegQuality = 80;
   std::int32_t ZipLevel = 0;
@@ -50,8 +50,8 @@ struct TProfile {
   QString Category;
   QString Description;
   TProfileFormatInfo FormatPointer;
-  std::optional<TResizeInfo> SizePointer;        // by-size Width/Height whole numbers
-  std::optional<TWatermarkInfo> WatermarkPointer;  // text unresolved, shadow Blur 0 .. 100
+  std::optional<TResizeInfo> SizePointer;            // by-size Width/Height whole numbers
+  std::optional<TWatermarkInfo> WatermarkPointer;    // text unresolved, shadow Blur 0 .. 100
   std::optional<TCorrectionInfo> CorrectionPointer;  // Brightness/Saturation unscaled
   std::optional<TRenameInfo> RenamePointer;
   std::optional<TBorderInfo> BorderPointer;

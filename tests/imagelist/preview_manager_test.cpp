@@ -30,7 +30,8 @@ QString writeImage(const test::ScratchDir& dir, const QString& name, int w, int 
 
 QStringList numberedList(int n) {
   QStringList list;
-  for (int i = 0; i < n; ++i) list << QStringLiteral("/pictures/%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+  for (int i = 0; i < n; ++i)
+    list << QStringLiteral("/pictures/%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
   return list;
 }
 
@@ -62,8 +63,11 @@ TEST(PreviewManager, WindowAroundTheCentre) {
     const char* label;
     int centre;
     int first, last;  // list entries cached afterwards
-  } cases[] = {{"middle", 50, 40, 70}, {"no centre", -1, 0, 19}, {"start", 0, 0, 20},
-               {"near the end", 95, 85, 99}, {"last", 99, 89, 99}};
+  } cases[] = {{"middle", 50, 40, 70},
+               {"no centre", -1, 0, 19},
+               {"start", 0, 0, 20},
+               {"near the end", 95, 85, 99},
+               {"last", 99, 89, 99}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     TPBPreviewmanager manager = windowManager();
@@ -159,7 +163,9 @@ TEST(PreviewManager, FitTest) {
   const struct {
     int iw, ih, vw, vh;
     bool fit;
-  } cases[] = {{801, 10, 800, 800, true}, {800, 800, 800, 800, false}, {10, 801, 800, 800, true},
+  } cases[] = {{801, 10, 800, 800, true},
+               {800, 800, 800, 800, false},
+               {10, 801, 800, 800, true},
                {0, 0, 800, 800, false}};
   for (const auto& c : cases)
     EXPECT_EQ(TPBPreviewmanager::IsNeededToFit(c.iw, c.ih, c.vw, c.vh), c.fit)

@@ -10,7 +10,7 @@ TEST(ProfileConversion, PdfPageSizes) {
     int index;
     bool found;
     std::int32_t w, h;
-  } cases[] = {{0, true, 2380, 3360}, {4, true, 595, 842},    {8, true, 612, 792},
+  } cases[] = {{0, true, 2380, 3360},  {4, true, 595, 842}, {8, true, 612, 792},
                {12, true, 1224, 1728}, {-1, false, -7, -9}, {13, false, -7, -9}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.index);
@@ -26,8 +26,8 @@ TEST(ProfileConversion, PdfPageSizes) {
 TEST(ProfileConversion, SharpenBlurSlider) {
   const struct {
     int slider, blur, sharpen, restored;
-  } cases[] = {{-40, 0, 40, -40}, {-100, 0, 100, -100}, {0, 0, 0, 0},   {50, 5, 0, 50},
-               {25, 2, 0, 20},    {35, 4, 0, 40},       {4, 0, 0, 0},   {100, 10, 0, 100}};
+  } cases[] = {{-40, 0, 40, -40}, {-100, 0, 100, -100}, {0, 0, 0, 0}, {50, 5, 0, 50},
+               {25, 2, 0, 20},    {35, 4, 0, 40},       {4, 0, 0, 0}, {100, 10, 0, 100}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.slider);
     TCorrectionInfo correction;
@@ -125,7 +125,7 @@ TEST(ProfileConversion, SettingsAreStoredAsThePanelsShowThem) {
 
   ASSERT_TRUE(p.SizePointer.has_value());
   ASSERT_NE(p.SizePointer->bySize(), nullptr);
-  EXPECT_EQ(p.SizePointer->bySize()->Width, 800.0f);   // half to even
+  EXPECT_EQ(p.SizePointer->bySize()->Width, 800.0f);  // half to even
   EXPECT_EQ(p.SizePointer->bySize()->Height, 602.0f);
   EXPECT_EQ(p.SizePointer->bySize()->Rule, 2);
   EXPECT_EQ(p.SizePointer->Width, 0);

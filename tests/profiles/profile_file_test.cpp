@@ -83,20 +83,26 @@ TEST(ProfileFile, RejectsWhatIsNotAProfile) {
       {"no version", "<TalvenorProfile/>"},
       {"future version", "<TalvenorProfile version=\"2\"/>"},
       {"format out of range", "<TalvenorProfile version=\"1\" format=\"10\"/>"},
-      {"bad number", "<TalvenorProfile version=\"1\"><FormatInfo kind=\"jpeg\" Quality=\"7x\"/>"
-                     "</TalvenorProfile>"},
-      {"int overflow", "<TalvenorProfile version=\"1\"><Correction Contrast=\"4294967296\"/>"
-                       "</TalvenorProfile>"},
+      {"bad number",
+       "<TalvenorProfile version=\"1\"><FormatInfo kind=\"jpeg\" Quality=\"7x\"/>"
+       "</TalvenorProfile>"},
+      {"int overflow",
+       "<TalvenorProfile version=\"1\"><Correction Contrast=\"4294967296\"/>"
+       "</TalvenorProfile>"},
       {"bad bool", "<TalvenorProfile version=\"1\"><Border Mode=\"yes\"/></TalvenorProfile>"},
       {"resize type", "<TalvenorProfile version=\"1\"><Size ResizeType=\"7\"/></TalvenorProfile>"},
-      {"align mode", "<TalvenorProfile version=\"1\"><Watermark><Image><Align ModeIdx=\"9\"/>"
-                     "</Image></Watermark></TalvenorProfile>"},
-      {"unknown format", "<TalvenorProfile version=\"1\"><FormatInfo kind=\"webp\"/>"
-                         "</TalvenorProfile>"},
-      {"bad encoding", "<TalvenorProfile version=\"1\"><Name enc=\"utf16\">@@@</Name>"
-                       "</TalvenorProfile>"},
-      {"odd encoding", "<TalvenorProfile version=\"1\"><Name enc=\"utf16\">QUJD</Name>"
-                       "</TalvenorProfile>"},
+      {"align mode",
+       "<TalvenorProfile version=\"1\"><Watermark><Image><Align ModeIdx=\"9\"/>"
+       "</Image></Watermark></TalvenorProfile>"},
+      {"unknown format",
+       "<TalvenorProfile version=\"1\"><FormatInfo kind=\"webp\"/>"
+       "</TalvenorProfile>"},
+      {"bad encoding",
+       "<TalvenorProfile version=\"1\"><Name enc=\"utf16\">@@@</Name>"
+       "</TalvenorProfile>"},
+      {"odd encoding",
+       "<TalvenorProfile version=\"1\"><Name enc=\"utf16\">QUJD</Name>"
+       "</TalvenorProfile>"},
       {"entities", laughs},
       {"too deep", deep},
       {"two roots", "<TalvenorProfile version=\"1\"/><TalvenorProfile version=\"1\"/>"},

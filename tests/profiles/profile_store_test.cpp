@@ -63,8 +63,8 @@ TEST_F(ProfileStoreTest, EveryRecordSurvivesInANewProcess) {
   ASSERT_TRUE(helper.waitForFinished(30000));
   ASSERT_EQ(helper.exitStatus(), QProcess::NormalExit);
   ASSERT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().toStdString();
-  EXPECT_EQ(QString::fromUtf8(helper.readAllStandardOutput()).split(QLatin1Char('\n'),
-                                                                    Qt::SkipEmptyParts),
+  EXPECT_EQ(QString::fromUtf8(helper.readAllStandardOutput())
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts),
             namesOf(store().GetProfiles()));
 
   // The copy was written by the other process from what it read; read it back here.
@@ -84,7 +84,8 @@ TEST_F(ProfileStoreTest, EveryRecordSurvivesInANewProcess) {
 
 TEST_F(ProfileStoreTest, ListIsSortedCaseInsensitively) {
   for (const char* name : {"beta", "Alpha", "gamma", "alpha", "Beta2", "_x", "Zeta"})
-    ASSERT_EQ(store().SaveProfile(QString::fromUtf8(name), InitProfile(), false), SaveProfileStored);
+    ASSERT_EQ(store().SaveProfile(QString::fromUtf8(name), InitProfile(), false),
+              SaveProfileStored);
   const QStringList expected = {QStringLiteral("_x"),    QStringLiteral("Alpha"),
                                 QStringLiteral("alpha"), QStringLiteral("beta"),
                                 QStringLiteral("Beta2"), QStringLiteral("gamma"),
@@ -116,14 +117,16 @@ TEST_F(ProfileStoreTest, SaveCodesAndOverwrite) {
 TEST_F(ProfileStoreTest, OnlyPlainFilesAreReplaced) {
   ASSERT_TRUE(QDir(m_folder).mkdir(QStringLiteral("Dir.xml")));
   EXPECT_EQ(store().SaveProfile(QStringLiteral("Dir"), InitProfile(), false), SaveProfileExists);
-  EXPECT_EQ(store().SaveProfile(QStringLiteral("Dir"), InitProfile(), true), SaveProfileWriteFailed);
+  EXPECT_EQ(store().SaveProfile(QStringLiteral("Dir"), InitProfile(), true),
+            SaveProfileWriteFailed);
   EXPECT_TRUE(QFileInfo(m_folder + QStringLiteral("Dir.xml")).isDir());
 
   // A link is not followed out of the folder.
   const QString target = m_scratch.file(QStringLiteral("target.txt"));
   writeFile(target, "keep me");
   ASSERT_TRUE(QFile::link(target, m_folder + QStringLiteral("Link.xml")));
-  EXPECT_EQ(store().SaveProfile(QStringLiteral("Link"), InitProfile(), true), SaveProfileWriteFailed);
+  EXPECT_EQ(store().SaveProfile(QStringLiteral("Link"), InitProfile(), true),
+            SaveProfileWriteFailed);
   QFile kept(target);
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), QByteArray("keep me"));
@@ -162,8 +165,8 @@ TEST_F(ProfileStoreTest, HostileNamesNeverLeaveTheFolder) {
     EXPECT_FALSE(store().DeleteProfile(name));
   }
   EXPECT_EQ(store().GetProfiles().Count(), 0);
-  EXPECT_TRUE(QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
-                  .isEmpty());
+  EXPECT_TRUE(
+      QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
   EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{QStringLiteral("profile")});
 }

@@ -62,8 +62,12 @@ const QByteArray kJob = R"({
 
 TEST_F(ProfilesCli, SaveListShowDelete) {
   const QString job = writeJob(kJob);
-  EXPECT_EQ(cli({QStringLiteral("save"), QString::fromUtf8("Web ü"), QStringLiteral("--from"), job}).code, 0);
-  EXPECT_EQ(cli({QStringLiteral("save"), QStringLiteral("alpha"), QStringLiteral("--from"), job}).code, 0);
+  EXPECT_EQ(
+      cli({QStringLiteral("save"), QString::fromUtf8("Web ü"), QStringLiteral("--from"), job}).code,
+      0);
+  EXPECT_EQ(
+      cli({QStringLiteral("save"), QStringLiteral("alpha"), QStringLiteral("--from"), job}).code,
+      0);
 
   // Stored the way the window stores its panels.
   const std::optional<TProfile> web = stored(QString::fromUtf8("Web ü"));
@@ -98,7 +102,8 @@ TEST_F(ProfilesCli, SaveListShowDelete) {
 
 TEST_F(ProfilesCli, ExistingNamesNeedOverwrite) {
   const QString job = writeJob(kJob);
-  const QStringList save = {QStringLiteral("save"), QStringLiteral("p"), QStringLiteral("--from"), job};
+  const QStringList save = {QStringLiteral("save"), QStringLiteral("p"), QStringLiteral("--from"),
+                            job};
   EXPECT_EQ(cli(save).code, 0);
   const CliRun again = cli(save);
   EXPECT_EQ(again.code, 5);
@@ -117,10 +122,20 @@ TEST_F(ProfilesCli, BadInput) {
       {"unknown command", {QStringLiteral("rename")}, 1},
       {"show without name", {QStringLiteral("show")}, 1},
       {"save without job", {QStringLiteral("save"), QStringLiteral("x")}, 1},
-      {"escaping name", {QStringLiteral("save"), QStringLiteral("../x"), QStringLiteral("--from"), job}, 1},
-      {"absolute name", {QStringLiteral("save"), m_scratch.file(QStringLiteral("x")), QStringLiteral("--from"), job}, 1},
-      {"missing job", {QStringLiteral("save"), QStringLiteral("x"), QStringLiteral("--from"), m_scratch.file(QStringLiteral("none.json"))}, 2},
-      {"malformed job", {QStringLiteral("save"), QStringLiteral("x"), QStringLiteral("--from"), m_scratch.file(QStringLiteral("bad.json"))}, 2},
+      {"escaping name",
+       {QStringLiteral("save"), QStringLiteral("../x"), QStringLiteral("--from"), job},
+       1},
+      {"absolute name",
+       {QStringLiteral("save"), m_scratch.file(QStringLiteral("x")), QStringLiteral("--from"), job},
+       1},
+      {"missing job",
+       {QStringLiteral("save"), QStringLiteral("x"), QStringLiteral("--from"),
+        m_scratch.file(QStringLiteral("none.json"))},
+       2},
+      {"malformed job",
+       {QStringLiteral("save"), QStringLiteral("x"), QStringLiteral("--from"),
+        m_scratch.file(QStringLiteral("bad.json"))},
+       2},
   };
   QFile bad(m_scratch.file(QStringLiteral("bad.json")));
   ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
@@ -145,7 +160,10 @@ TEST_F(ProfilesCli, InvalidFilesAreNotListed) {
   ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
   junk.write("\x00\x01\x02 binary", 10);
   junk.close();
-  EXPECT_EQ(cli({QStringLiteral("save"), QStringLiteral("ok"), QStringLiteral("--from"), writeJob(kJob)}).code, 0);
+  EXPECT_EQ(
+      cli({QStringLiteral("save"), QStringLiteral("ok"), QStringLiteral("--from"), writeJob(kJob)})
+          .code,
+      0);
   const CliRun list = cli({QStringLiteral("list")});
   EXPECT_EQ(list.code, 0);
   EXPECT_EQ(list.out, QStringLiteral("ok\n"));
