@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times talvenor-cli convert against ImageMagick, GraphicsMagick and libvips on the same jobs.
 #
-#   bench/run.sh [--runs N] [--only JOB] [--markdown FILE]
+#   bench/run.sh [--runs N] [--only JOB] [--tool TEXT] [--markdown FILE]
 #
 # Environment: TALVENOR_CLI (default: build-assembly/bin/talvenor-cli of this checkout),
 # BENCH_DIR (corpus and outputs, default /tmp/talvenor-bench), BENCH_RUNS (default 3).
@@ -23,11 +23,13 @@ repo=$(cd "$here/.." && pwd)
 BENCH_DIR=${BENCH_DIR:-/tmp/talvenor-bench}
 RUNS=${BENCH_RUNS:-3}
 ONLY=""
+TOOL=""
 MARKDOWN=""
 while [[ $# -gt 0 ]]; do
   case $1 in
     --runs) RUNS=$2; shift 2 ;;
     --only) ONLY=$2; shift 2 ;;
+    --tool) TOOL=$2; shift 2 ;;   # only the commands whose tool label contains TEXT
     --markdown) MARKDOWN=$2; shift 2 ;;
     -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
     *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
@@ -57,6 +59,9 @@ results=$BENCH_DIR/results.tsv
 : >"$results"
 
 WM_TEXT="(c) Talvenor bench"
+# The same TrueType face for every tool that draws text (GraphicsMagick's default Type 1 font is
+# not installed with it).
+WM_FONT=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 CORES=$(nproc)
 
 # measure JOB TOOL COMMAND: runs COMMAND (a bash snippet; $OUT is a fresh output folder) RUNS
@@ -64,6 +69,7 @@ CORES=$(nproc)
 measure() {
   local job=$1 tool=$2 cmd=$3
   [[ -n $ONLY && $ONLY != "$job" ]] && return 0
+  [[ -n $TOOL && $tool != *"$TOOL"* && $tool != talvenor-cli* ]] && return 0
   local times=() peak=0 r line t m count=0
   for ((r = 0; r < RUNS; r++)); do
     local OUT=$outroot/$job/$(echo "$tool" | tr -c 'A-Za-z0-9\n' '_')
@@ -88,7 +94,7 @@ measure() {
 p12=$corpus/photos12
 p24=$corpus/photos24
 mix=$corpus/mixed
-export p12 p24 mix CLI IM_CONVERT IM_MOGRIFY WM_TEXT
+export p12 p24 mix CLI IM_CONVERT IM_MOGRIFY WM_TEXT WM_FONT
 
 echo "run.sh: $RUNS run(s) per command, $CORES cores, talvenor-cli = $CLI" >&2
 
@@ -108,25 +114,25 @@ measure web "mogrify" \
 measure web "mogrify -define jpeg:size" \
   '"$IM_MOGRIFY" -path "$OUT" -define jpeg:size=2048x1536 -resize 1024x768 -quality 85 "$p12"/*.jpg'
 measure web "gm mogrify" \
-  'gm mogrify -output-directory "$OUT" -resize 1024x768 -quality 85 "$p12"/*.jpg'
+  'cd "$p12" && gm mogrify -output-directory "$OUT" -resize 1024x768 -quality 85 *.jpg'
 
 # ---- web export with a text watermark -----------------------------------------------------
 measure watermark "talvenor-cli --jobs $CORES" \
   '"$CLI" convert --format jpg --resize 1024x768 --quality 85 --text "$WM_TEXT" --text-opacity 50 --on-exists overwrite --out "$OUT" "$p12"/*.jpg'
 measure watermark "convert -annotate (per file)" \
-  'for f in "$p12"/*.jpg; do "$IM_CONVERT" "$f" -resize 1024x768 -gravity southeast -fill "rgba(255,255,255,0.5)" -pointsize 28 -annotate +12+12 "$WM_TEXT" -quality 85 "$OUT/$(basename "$f")"; done'
+  'for f in "$p12"/*.jpg; do "$IM_CONVERT" "$f" -resize 1024x768 -gravity southeast -font "$WM_FONT" -fill "rgba(255,255,255,0.5)" -pointsize 28 -annotate +12+12 "$WM_TEXT" -quality 85 "$OUT/$(basename "$f")"; done'
 measure watermark "convert -define jpeg:size -annotate" \
-  'for f in "$p12"/*.jpg; do "$IM_CONVERT" -define jpeg:size=2048x1536 "$f" -resize 1024x768 -gravity southeast -fill "rgba(255,255,255,0.5)" -pointsize 28 -annotate +12+12 "$WM_TEXT" -quality 85 "$OUT/$(basename "$f")"; done'
+  'for f in "$p12"/*.jpg; do "$IM_CONVERT" -define jpeg:size=2048x1536 "$f" -resize 1024x768 -gravity southeast -font "$WM_FONT" -fill "rgba(255,255,255,0.5)" -pointsize 28 -annotate +12+12 "$WM_TEXT" -quality 85 "$OUT/$(basename "$f")"; done'
 measure watermark "gm convert -draw text (per file)" \
-  'for f in "$p12"/*.jpg; do gm convert "$f" -resize 1024x768 -gravity southeast -fill "#ffffff80" -pointsize 28 -draw "text 12,12 \"$WM_TEXT\"" -quality 85 "$OUT/$(basename "$f")"; done'
+  'for f in "$p12"/*.jpg; do gm convert "$f" -resize 1024x768 -gravity southeast -font "$WM_FONT" -fill "#ffffff80" -pointsize 28 -draw "text 12,12 \"$WM_TEXT\"" -quality 85 "$OUT/$(basename "$f")"; done'
 
 # ---- mixed files to PNG -------------------------------------------------------------------
 measure mixed "talvenor-cli --jobs $CORES" \
-  '"$CLI" convert --format png --on-exists overwrite --out "$OUT" "$mix"'
+  '"$CLI" convert --format png --on-exists overwrite --out "$OUT" "$mix"/*'
 measure mixed "mogrify -format png" \
   '"$IM_MOGRIFY" -path "$OUT" -format png "$mix"/*'
 measure mixed "gm mogrify -format png" \
-  'gm mogrify -output-directory "$OUT" -format png "$mix"/*'
+  'cd "$mix" && gm mogrify -output-directory "$OUT" -format png *'
 measure mixed "vips copy (per file, first page)" \
   'for f in "$mix"/*; do b=$(basename "$f"); vips copy "$f" "$OUT/${b%.*}.png"; done'
 
@@ -144,7 +150,7 @@ measure big "mogrify" \
 measure big "mogrify -define jpeg:size" \
   '"$IM_MOGRIFY" -path "$OUT" -define jpeg:size=4096x4096 -resize 2048x2048 -quality 90 "$p24"/*.jpg'
 measure big "gm mogrify" \
-  'gm mogrify -output-directory "$OUT" -resize 2048x2048 -quality 90 "$p24"/*.jpg'
+  'cd "$p24" && gm mogrify -output-directory "$OUT" -resize 2048x2048 -quality 90 *.jpg'
 
 # ---- table --------------------------------------------------------------------------------
 table() {
