@@ -18,6 +18,9 @@ class ScratchDir {
 };
 
 // Folder of the test data committed with the project (tests/data).
-inline QString testDataDir() { return qEnvironmentVariable("TALVENOR_TEST_DATA"); }
+inline QString testDataDir() {
+  const QString fromEnv = qEnvironmentVariable("TALVENOR_TEST_DATA");
+  return fromEnv.isEmpty() ? QStringLiteral(TALVENOR_TEST_DATA_DIR) : fromEnv;
+}
 
 }  // namespace talvenor::test
