@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -415,6 +416,42 @@ TEST(JobAssembly, OutputsThatCanTouchTheSameFileShareAUnit) {
   EXPECT_EQ(unit.ImageCount, 2);
   EXPECT_EQ(unit.PWMInfo->TwmInfo->TextInfo.WarterMarkList,
             (std::vector<QStringList>{{"1"}, {"5"}}));
+}
+
+// Questions and progress of the workers reach the calling thread: a source that disappeared
+// after the names were settled is asked about there, the others convert, and the one progress
+// window sees one step per converted source.
+TEST(JobAssembly, ParallelRunAsksAndReportsOnTheCallingThread) {
+  test::ScratchDir dir;
+  QStringList sources;
+  for (int i = 0; i < 5; ++i) {
+    sources << dir.file(QStringLiteral("in/s%1.png").arg(i));
+    makeImage(sources.back(), 16, 12, i);
+  }
+  ScriptedInteraction prompts;
+  AssembledJob assembled =
+      AssembleJob(settingsFor(dir.file("out"), rpOriginalName), sources, NamingOptions{}, prompts);
+  ASSERT_FALSE(assembled.Cancelled);
+  QDir().mkpath(dir.file("out"));
+  QFile::remove(sources[2]);
+
+  const QThread* caller = QThread::currentThread();
+  bool askedElsewhere = false;
+  prompts.setObserver([&](const ScriptedInteraction::Record&) {
+    askedElsewhere = askedElsewhere || QThread::currentThread() != caller;
+  });
+  const ParallelRunResult run = ConvertImagesParallel(assembled.Job, 2, prompts, prompts);
+  EXPECT_EQ(run.Result.Converted, 4);
+  EXPECT_EQ(run.Result.Total, 5);
+  EXPECT_TRUE(run.Errors.isEmpty());
+  EXPECT_EQ(prompts.recordsWithId(MessageId::SourceMissingBeforeRun).size(), 1u);
+  EXPECT_FALSE(askedElsewhere);
+  EXPECT_EQ(prompts.begins(), 1);
+  EXPECT_EQ(prompts.ends(), 1);
+  EXPECT_EQ(prompts.steps(), 4);
+  for (int i : {0, 1, 3, 4})
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("out/s%1.jpg").arg(i))).isFile()) << i;
+  EXPECT_FALSE(QFileInfo(dir.file("out/s2.jpg")).exists());
 }
 
 }  // namespace
