@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "engine_texts.h"
+#include "image_manager.h"
 #include "job_assembly.h"
 #include "job_assembly_parallel.h"
 #include "profile_conversion.h"
@@ -392,7 +393,7 @@ int runConvertCommand(const QStringList& args) {
   // ---- Sources ----
   QStringList missing;
   const QStringList sources = CollectSources(o.Inputs, o.Recursive, &missing);
-  for (const QString& m : missing) err(QStringLiteral("skipped: %1: no such file or folder").arg(m));
+  for (const QString& m : missing) err(QStringLiteral("failed: %1: no such file or folder").arg(m));
   if (sources.isEmpty()) {
     err(QStringLiteral("talvenor-cli convert: no images to convert"));
     return missing.isEmpty() ? kExitAllConverted : kExitSomeFailed;
@@ -447,13 +448,18 @@ int runConvertCommand(const QStringList& args) {
   for (const QString& d : outputs)
     if (d == kSkipEntry) ++skipped;
 
+  // A one-document run that meets an existing document under the skip policy writes nothing
+  // on purpose.
+  const bool documentExisted =
+      job.InOneDoc && QFileInfo::exists(IncludeTrailingSlash(job.DesFolder) + job.EdtName + u'.' +
+                                        TPBImageManager::GetFormatExt(job.Format));
   const int jobs = o.Jobs > 0 ? o.Jobs : std::max(1u, std::thread::hardware_concurrency());
   const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
   const ParallelRunResult run = ConvertImagesParallel(job, jobs, policy, progress);
   for (const QString& e : run.Errors) progress.line(QStringLiteral("error: ") + oneLine(e));
 
   // ---- Per-source outcome and summary ----
-  int failed = 0;
+  int failed = static_cast<int>(missing.size());
   if (!job.InOneDoc) {
     for (int i = 0; i < outputs.size() && i < sources.size(); ++i) {
       const QString& des = outputs[i];
@@ -471,19 +477,22 @@ int runConvertCommand(const QStringList& args) {
       if (!reported)
         progress.line(QStringLiteral("failed: %1: could not be read or converted").arg(sources[i]));
     }
-  } else if (run.Result.Converted == 0) {
-    failed = static_cast<int>(sources.size());
+  } else if (run.Result.Converted == 0 && !(documentExisted && o.OnExists == mrSkip)) {
+    failed += static_cast<int>(sources.size());
     progress.line(QStringLiteral("failed: no document was written"));
   }
-  if (assembled.Cancelled) failed = static_cast<int>(sources.size());
+  if (assembled.Cancelled) failed += static_cast<int>(sources.size());
 
+  const qsizetype given = sources.size() + missing.size();
+  const qsizetype converted =
+      job.InOneDoc ? (run.Result.Converted > 0 ? sources.size() : 0) : run.Result.Converted;
   err(QStringLiteral("%1 of %2 image(s) converted, %3 skipped, %4 failed -> %5")
-          .arg(job.InOneDoc ? (failed ? 0 : sources.size()) : run.Result.Converted)
-          .arg(sources.size())
-          .arg(skipped + missing.size())
+          .arg(converted)
+          .arg(given)
+          .arg(skipped)
           .arg(failed)
           .arg(job.DesFolder));
-  return (failed > 0 || !missing.isEmpty()) ? kExitSomeFailed : kExitAllConverted;
+  return failed > 0 ? kExitSomeFailed : kExitAllConverted;
 }
 
 }  // namespace talvenor

@@ -176,6 +176,18 @@ TEST(CliConvert, OneDocument) {
                      dir.file("a.png"), dir.file("b.png")}),
             kExitAllConverted);
   EXPECT_EQ(imaging::pageCount(dir.file("out/album.tif")), 2);
+
+  // Skipping an existing document is the policy at work, not a failure.
+  const QByteArray before = readAll(dir.file("out/album.tif"));
+  EXPECT_EQ(convert({"--format", "tif", "--in-one-doc", "album", "--on-exists", "skip", "--out",
+                     dir.file("out"), dir.file("a.png")}),
+            kExitAllConverted);
+  EXPECT_EQ(readAll(dir.file("out/album.tif")), before);
+  // Rename gives the second document the first free number.
+  EXPECT_EQ(convert({"--format", "tif", "--in-one-doc", "album", "--out", dir.file("out"),
+                     dir.file("a.png")}),
+            kExitAllConverted);
+  EXPECT_EQ(imaging::pageCount(dir.file("out/album_001.tif")), 1);
 }
 
 TEST(CliConvert, ExitCodes) {
