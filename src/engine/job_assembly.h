@@ -10,8 +10,9 @@
 // Paths: sources may use "\" or "/"; the paths we build use "/". Output paths are full paths, or
 // the skip marker kSkipEntry ("skip") for a source that gets no output.
 //
-// Not thread-safe: call from one thread at a time (the picture-information counter it moves is
-// shared).
+// Threads: every call uses a picture-information manager of its own (the counter starts afresh
+// for each job), so calls share no state; questions go to the given Prompter on the calling
+// thread.
 #pragma once
 
 #include <optional>
@@ -24,7 +25,9 @@
 
 namespace talvenor {
 
+// The same-name question's tip for a name an earlier source of the job already got.
 inline const QString kTipExistsInList = QStringLiteral("The file already exists in conversion list");
+// The notice for a source whose name resolves to nothing (the engine's own text lacks the dot).
 inline const QString kFileNameEmptyDot = QStringLiteral("File name can't be empty.");
 
 // ---- Checks before assembly -------------------------------------------------------------------
