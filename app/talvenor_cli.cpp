@@ -149,6 +149,9 @@ int main(int argc, char** argv) {
   // Headless: watermark text needs fonts, which need a QGuiApplication, but no display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qInstallMessageHandler(quietQtMessages);
+  // The same for the imaging library's warnings about damaged files ("error in tile ..."): a
+  // damaged source is skipped without a message, and standard error keeps one line per message.
+  if (qEnvironmentVariableIsEmpty("TALVENOR_CLI_VERBOSE")) qputenv("VIPS_WARNING", "0");
   QGuiApplication app(argc, argv);
   QStringList args = QCoreApplication::arguments();
   args.removeFirst();
