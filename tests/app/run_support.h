@@ -1,0 +1,133 @@
+// Shared pieces of the end-to-end suites of talvenor-cli run: starting the built program with a
+// JSON job in a scratch folder, running the independent checking tools, and making a folder that
+// refuses new files even to root.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <ostream>
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include "engine_fixtures.h"
+#include "temp_dir.h"
+
+// Failures print texts as texts rather than as arrays of UTF-16 code units.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace talvenor::test {
+
+struct CliResult {
+  int exitCode = -1;
+  QString out;
+  QStringList errLines;
+  // The MESSAGE lines only (NOTE lines about unanswered questions dropped).
+  QStringList messages() const { return errLines.filter(QStringLiteral("MESSAGE ")); }
+};
+
+inline CliResult runCli(const QStringList& args) {
+  QProcess process;
+  process.start(QStringLiteral(TALVENOR_CLI_PATH), args);
+  EXPECT_TRUE(process.waitForFinished(120000));
+  CliResult r;
+  r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  r.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+  r.errLines = QString::fromLocal8Bit(process.readAllStandardError())
+                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  return r;
+}
+
+// The two lines a run prints on standard output.
+inline QString counts(int converted, int total) {
+  return QStringLiteral("Converted: %1\nTotal: %2\n").arg(converted).arg(total);
+}
+
+// A scratch folder holding the job file; relative paths of a job are taken from it.
+class CliRunTest : public ::testing::Test {
+ protected:
+  CliResult runJob(const QByteArray& json) {
+    writeBytes(dir.file("job.json"), json);
+    return runCli({QStringLiteral("run"), dir.file("job.json")});
+  }
+  QString p(const QString& name) const { return dir.file(name); }
+  // Files of the scratch folder other than the job file.
+  QStringList outputs() const {
+    QStringList files = filesIn(dir.path());
+    files.removeAll(QStringLiteral("job.json"));
+    return files;
+  }
+  ScratchDir dir;
+};
+
+// An independent tool's run; `found` is false when the tool is not installed.
+struct ToolResult {
+  bool found = false;
+  int exitCode = -1;
+  QString out;     // standard output and standard error together, as text
+  QByteArray raw;  // the same bytes as written (binary output such as an extracted thumbnail)
+};
+
+inline bool haveTool(const QString& program) {
+  return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+inline ToolResult runTool(const QString& program, const QStringList& args) {
+  ToolResult r;
+  if (!haveTool(program)) return r;
+  r.found = true;
+  QProcess process;
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(program, args);
+  EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+  r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  r.raw = process.readAll();
+  r.out = QString::fromLocal8Bit(r.raw);
+  return r;
+}
+
+#define TALVENOR_REQUIRE_TOOL(program)                                              \
+  do {                                                                              \
+    if (!::talvenor::test::haveTool(QStringLiteral(program)))                       \
+      GTEST_SKIP() << program << " is not installed";                               \
+  } while (false)
+
+// Makes a folder refuse new entries for as long as the object lives: the write bits are taken
+// away, and when the process can still create files there (root), the folder is made immutable.
+// ok() is false when neither works here.
+class LockedFolder {
+ public:
+  explicit LockedFolder(const QString& folder) : m_folder(folder) {
+    ::chmod(QFile::encodeName(folder).constData(), 0555);
+    if (refusesFiles()) {
+      m_ok = true;
+      return;
+    }
+    m_immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) == 0;
+    m_ok = m_immutable && refusesFiles();
+  }
+  ~LockedFolder() {
+    if (m_immutable) QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_folder});
+    ::chmod(QFile::encodeName(m_folder).constData(), 0755);
+  }
+  LockedFolder(const LockedFolder&) = delete;
+  LockedFolder& operator=(const LockedFolder&) = delete;
+  bool ok() const { return m_ok; }
+
+ private:
+  bool refusesFiles() const {
+    QFile probe(m_folder + QStringLiteral("/.probe"));
+    if (!probe.open(QIODevice::WriteOnly)) return true;
+    probe.remove();
+    return false;
+  }
+  QString m_folder;
+  bool m_immutable = false;
+  bool m_ok = false;
+};
+
+}  // namespace talvenor::test
