@@ -48,12 +48,6 @@ int usage(const QString& problem) {
   return kProfilesUsage;
 }
 
-QString profileFolder() {
-  const QString overridden = qEnvironmentVariable("TALVENOR_PROFILE_DIR");
-  if (!overridden.isEmpty()) return overridden;
-  return ProgramFolders(std::nullopt).ProfileFolder;
-}
-
 // An initialised store with the folder's profiles loaded, or null after reporting why.
 std::unique_ptr<IPBProfileManager> openStore() {
   ProfileStoreHandle handle = ProfileStoreLoader::open();
@@ -61,7 +55,7 @@ std::unique_ptr<IPBProfileManager> openStore() {
     err(handle.Error + QStringLiteral(" (") + handle.Detail + QLatin1Char(')'));
     return nullptr;
   }
-  const QString folder = profileFolder();
+  const QString folder = CommandLineProfileFolder();
   if (!handle.Store->Initialize(folder)) {
     err(QStringLiteral("cannot use the profile folder %1").arg(folder));
     return nullptr;

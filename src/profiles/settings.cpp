@@ -106,6 +106,11 @@ TProgramFolders ProgramFolders(const std::optional<TProgramInfo>& info) {
   return f;
 }
 
+QString CommandLineProfileFolder() {
+  const QString overridden = qEnvironmentVariable("TALVENOR_PROFILE_DIR");
+  return overridden.isEmpty() ? ProgramFolders(std::nullopt).ProfileFolder : overridden;
+}
+
 QString SystemConfigFile() {
   const QString overridden = qEnvironmentVariable("TALVENOR_SYSTEM_CONFIG");
   return overridden.isEmpty() ? QStringLiteral("/etc/xdg/Talvenor/talvenor.conf") : overridden;

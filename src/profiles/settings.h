@@ -72,6 +72,11 @@ struct TProgramFolders {
 // Nothing is created here.
 TProgramFolders ProgramFolders(const std::optional<TProgramInfo>& info);
 
+// The profile folder of the command-line tool: the folder named by the environment variable
+// TALVENOR_PROFILE_DIR when it is set and not empty, else the per-user profile folder of
+// ProgramFolders(std::nullopt). Nothing is created here.
+QString CommandLineProfileFolder();
+
 // The system-wide file that may name mini mode's profile folder.
 QString SystemConfigFile();
 // The profile folder named there, with a trailing "/"; std::nullopt when the file or the value
