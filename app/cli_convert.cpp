@@ -34,6 +34,8 @@ const char* const kUsage =
     "Converts the given images (and the supported images of the given folders) in one run.\n"
     "\n"
     "  --profile NAME|FILE   settings of a stored profile, or of a profile .xml file\n"
+    "                        (stored profiles: $TALVENOR_PROFILE_DIR when set, else the\n"
+    "                        per-user profile folder)\n"
     "  --format EXT          jpg, bmp, png, pdf, tga, tif, gif, psd, pcx or ico\n"
     "                        (default: the profile's format, else jpg)\n"
     "  --out DIR             destination folder (default: \"Talvenor Converted\" next to the\n"
@@ -246,8 +248,9 @@ std::optional<TProfile> loadProfile(const QString& spec, QString& error) {
     file = spec;
   } else {
     ProfileStoreHandle handle = ProfileStoreLoader::open();
-    const TProgramFolders folders = ProgramFolders(std::nullopt);
-    if (handle && handle.Store->Initialize(folders.ProfileFolder)) {
+    // The same folder as "talvenor-cli profiles" uses, so a profile saved there is found here.
+    const QString folder = CommandLineProfileFolder();
+    if (handle && handle.Store->Initialize(folder)) {
       handle.Store->LoadProfiles();
       const TProfileList list = handle.Store->GetProfiles();
       for (const TProfile& p : list.List)
@@ -258,7 +261,7 @@ std::optional<TProfile> loadProfile(const QString& spec, QString& error) {
       return std::nullopt;
     }
     // Without the store plug-in the profile file is read where the store keeps it.
-    file = folders.ProfileFolder + ProfileFileName(spec);
+    file = IncludeTrailingSlash(folder) + ProfileFileName(spec);
     if (!QFileInfo(file).isFile()) {
       error = QStringLiteral("no profile file or stored profile \"%1\"").arg(spec);
       return std::nullopt;

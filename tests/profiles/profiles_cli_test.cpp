@@ -1,6 +1,8 @@
 // talvenor-cli profiles, run as a separate process on a scratch profile folder.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -20,12 +22,17 @@ struct CliRun {
 
 class ProfilesCli : public ::testing::Test {
  protected:
-  CliRun cli(const QStringList& args) {
+  CliRun cli(const QStringList& args) { return run(QStringList{QStringLiteral("profiles")} + args); }
+  // Any talvenor-cli command, with the scratch profile folder and a scratch per-user folder, so
+  // that nothing outside the scratch folder is read or written.
+  CliRun run(const QStringList& args) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TALVENOR_PROFILE_DIR"), folder());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_scratch.file(QStringLiteral("xdg-data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_scratch.file(QStringLiteral("xdg-config")));
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(TALVENOR_CLI), QStringList{QStringLiteral("profiles")} + args);
+    process.start(QStringLiteral(TALVENOR_CLI), args);
     CliRun run;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) return run;
     run.code = process.exitCode();
@@ -98,6 +105,40 @@ TEST_F(ProfilesCli, SaveListShowDelete) {
   EXPECT_EQ(cli({QStringLiteral("list")}).out, QString::fromUtf8("Web ü\n"));
   EXPECT_EQ(cli({QStringLiteral("delete"), QStringLiteral("alpha")}).code, 4);
   EXPECT_EQ(cli({QStringLiteral("show"), QStringLiteral("alpha")}).code, 4);
+}
+
+// A profile saved with "profiles save" is what "convert --profile NAME" converts with, found in
+// the same profile folder; a name that is not stored there is refused without converting.
+TEST_F(ProfilesCli, ConvertUsesASavedProfile) {
+  const QString job = writeJob(R"({
+    "Format": "ifBmp", "SrcFiles": [], "InOneDoc": false, "PFormatInfo": {"ColorMode": -1},
+    "PSizeInfo": {"ResizeType": "rtByPercent", "PInfo": {"Percent": 50, "Filter": 1}}
+  })");
+  ASSERT_EQ(cli({QStringLiteral("save"), QStringLiteral("Half BMP"), QStringLiteral("--from"), job})
+                .code,
+            0);
+
+  QImage source(64, 40, QImage::Format_RGB32);
+  source.fill(QColor(200, 30, 90));
+  const QString input = m_scratch.file(QStringLiteral("in/photo.png"));
+  ASSERT_TRUE(QDir().mkpath(m_scratch.file(QStringLiteral("in"))));
+  ASSERT_TRUE(source.save(input));
+  const QString out = m_scratch.file(QStringLiteral("out"));
+
+  const CliRun converted = run({QStringLiteral("convert"), QStringLiteral("--profile"),
+                                QStringLiteral("Half BMP"), QStringLiteral("--out"), out, input});
+  ASSERT_EQ(converted.code, 0) << converted.err.toStdString();
+  const QImage result(out + QStringLiteral("/photo.bmp"));
+  ASSERT_FALSE(result.isNull()) << QDir(out).entryList(QDir::Files).join(u' ').toStdString();
+  EXPECT_EQ(result.size(), QSize(32, 20));
+  EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("photo.bmp")});
+
+  const CliRun unknown = run({QStringLiteral("convert"), QStringLiteral("--profile"),
+                              QStringLiteral("No such profile"), QStringLiteral("--out"),
+                              m_scratch.file(QStringLiteral("out2")), input});
+  EXPECT_EQ(unknown.code, 2);
+  EXPECT_TRUE(unknown.err.contains(QStringLiteral("No such profile"))) << unknown.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(m_scratch.file(QStringLiteral("out2/photo.bmp"))));
 }
 
 TEST_F(ProfilesCli, ExistingNamesNeedOverwrite) {
