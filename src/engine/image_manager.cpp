@@ -2,6 +2,9 @@
 // output-size check.
 #include "image_manager.h"
 
+#include <algorithm>
+#include <optional>
+
 #include <QFileInfo>
 
 #include "deal_str.h"
@@ -127,9 +130,32 @@ void TPBImageManager::StepProgress(bool& cancelled) {
   }
 }
 
-imaging::ImageError TPBImageManager::LoadSource(const QString& src, int page, bool rawOptions) {
+namespace {
+// The resample of pipeline step 1, as the reader can do it while decoding: the size comes from
+// the page's stored size exactly as ResampleImage computes it, so the output sizes never depend
+// on whether the reader reduced the pixels.
+std::optional<imaging::LoadResample> ResampleOnLoad(const TResizeInfo& resize, int width, int height) {
+  int w = width, h = height;
+  ResizeManager().GetResampleSize(width, height, &resize, w, h);
+  w = std::max(w, 1);
+  h = std::max(h, 1);
+  if (w == width && h == height) return std::nullopt;
+  std::int32_t filter = 1;
+  if (const TBySizeInfo* s = resize.bySize()) filter = s->Filter;
+  else if (const TByPercentInfo* p = resize.byPercent()) filter = p->Filter;
+  else return std::nullopt;
+  return imaging::LoadResample{w, h, ResampleFilterOf(filter)};
+}
+}  // namespace
+
+imaging::ImageError TPBImageManager::LoadSource(const QString& src, int page, bool rawOptions,
+                                                const TResizeInfo* resample) {
   imaging::LoadOptions options;
   options.Page = page;
+  if (resample)
+    options.Resample = [resample](int width, int height) {
+      return ResampleOnLoad(*resample, width, height);
+    };
   if (rawOptions) {
     options.RawCameraWhiteBalance = true;
     options.RawQuickInterpolation = false;
@@ -178,6 +204,9 @@ void TPBImageManager::ConvertFiles(TConvertInfo& Info, TConvertReturnInfo& resul
   }
   sink->processEvents();
   FWatermark.PrepareWatermarkLayers(Info.PWMInfo ? &*Info.PWMInfo : nullptr);
+  // Every source runs the whole pipeline, whose first step is the resample: the reader may do
+  // it while decoding.
+  const TResizeInfo* resample = Info.PSizeInfo ? &*Info.PSizeInfo : nullptr;
 
   const auto ioProgress = [this](int per) { return IOProgress(per); };
   // Writes the working image; false when the run is to end (cancelled).
@@ -215,7 +244,7 @@ void TPBImageManager::ConvertFiles(TConvertInfo& Info, TConvertReturnInfo& resul
     if (kind == imaging::FileKind::Tiff || kind == imaging::FileKind::Gif) {
       const int pages = imaging::pageCount(src);
       for (int p = 0; p < pages && !endRun; ++p) {
-        const imaging::ImageError err = LoadSource(src, p, false);
+        const imaging::ImageError err = LoadSource(src, p, false, resample);
         if (err.Kind == imaging::ImageErrorKind::Aborted) endRun = true;
         if (!err.ok()) continue;
         if (!CheckOutputSize(Info)) { endRun = true; break; }
@@ -229,7 +258,8 @@ void TPBImageManager::ConvertFiles(TConvertInfo& Info, TConvertReturnInfo& resul
         converted = converted || written;
       }
     } else {
-      const imaging::ImageError err = LoadSource(src, 0, kind == imaging::FileKind::CameraRaw);
+      const imaging::ImageError err =
+          LoadSource(src, 0, kind == imaging::FileKind::CameraRaw, resample);
       if (err.Kind == imaging::ImageErrorKind::Aborted) break;
       if (!err.ok()) continue;
       if (!CheckOutputSize(Info)) break;

@@ -123,9 +123,11 @@ class TPBImageManager {
   void FitCanvasToFrame(const TResizeInfo* PSizeInfo);
   // Asks about a missing source during a run; false when the run is to end.
   bool ContinueAfterMissingSource();
-  // Loads page `page` of src into the working image and reports an unopenable file.
-  // Returns ok, or the error (CannotOpen was already shown).
-  imaging::ImageError LoadSource(const QString& src, int page, bool rawOptions);
+  // Loads page `page` of src into the working image and reports an unopenable file. With
+  // `resample` (the job's resize; the caller then runs ResampleImage first) the reader may
+  // reduce the pixels while decoding. Returns ok, or the error (CannotOpen was already shown).
+  imaging::ImageError LoadSource(const QString& src, int page, bool rawOptions,
+                                 const TResizeInfo* resample = nullptr);
   void ShowNotice(MessageId id, const QString& text);
   bool CancelledInWindow() const;
   void SetMiniLabel(const QString& src);

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 
 #include "image_manager.h"
+#include "imaging.h"
 #include "utility.h"
 
 namespace talvenor {
@@ -192,6 +193,10 @@ ParallelRunResult ConvertImagesParallel(TConvertInfo& job, int jobs, Prompter& p
   std::mutex errorsMutex;
 
   const int workers = std::min<int>(jobs, static_cast<int>(units.size()));
+  // Each worker's evaluations get their share of the cores: with one libvips pool per worker
+  // sized to every core, two workers on two cores would run four busy threads.
+  const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  const int previousThreads = imaging::setThreadsPerOperation(std::max(1, cores / workers));
   std::vector<std::thread> threads;
   threads.reserve(workers);
   for (int w = 0; w < workers; ++w) {
@@ -212,6 +217,7 @@ ParallelRunResult ConvertImagesParallel(TConvertInfo& job, int jobs, Prompter& p
           }
         }
       }
+      imaging::threadShutdown();  // libvips' buffers of this thread
       queue.workerFinished();
     });
   }
@@ -220,6 +226,7 @@ ParallelRunResult ConvertImagesParallel(TConvertInfo& job, int jobs, Prompter& p
     if (normalMode && progress.isCancelled()) cancelled = true;
   });
   for (std::thread& t : threads) t.join();
+  imaging::setThreadsPerOperation(previousThreads);
 
   if (normalMode) progress.end();
   job.DesFiles.clear();  // as the engine leaves a per-file job

@@ -38,27 +38,35 @@ VImage withPremultipliedAlpha(const VImage& in, Op op) {
 
 }  // namespace
 
+namespace detail {
+
+VImage resampled(const VImage& in, int width, int height, ResampleFilter filter) {
+  const VipsKernel kernel = filter == ResampleFilter::Nearest    ? VIPS_KERNEL_NEAREST
+                            : filter == ResampleFilter::Bilinear ? VIPS_KERNEL_LINEAR
+                                                                 : VIPS_KERNEL_CUBIC;
+  const double hscale = double(width) / in.width();
+  const double vscale = double(height) / in.height();
+  auto op = [&](const VImage& src) {
+    return src.resize(hscale, VImage::option()->set("vscale", vscale)->set("kernel", kernel));
+  };
+  VImage out = filter == ResampleFilter::Nearest ? op(in) : withPremultipliedAlpha(in, op);
+  // libvips rounds the scaled size; guard the exact size the caller asked for.
+  if (out.width() != width || out.height() != height)
+    out = out.gravity(VIPS_COMPASS_DIRECTION_NORTH_WEST, width, height,
+                      VImage::option()->set("extend", VIPS_EXTEND_COPY));
+  return out;
+}
+
+}  // namespace detail
+
 ImageError resample(WorkImage& image, int width, int height, ResampleFilter filter) {
   if (ImageError error = requireImage(image)) return error;
   if (width <= 0 || height <= 0)
     return makeError(ImageErrorKind::Other, QStringLiteral("invalid size %1 x %2").arg(width).arg(height));
   VImage in = image.impl().image;
   if (width == in.width() && height == in.height()) return {};
-  const VipsKernel kernel = filter == ResampleFilter::Nearest    ? VIPS_KERNEL_NEAREST
-                            : filter == ResampleFilter::Bilinear ? VIPS_KERNEL_LINEAR
-                                                                 : VIPS_KERNEL_CUBIC;
   try {
-    const double hscale = double(width) / in.width();
-    const double vscale = double(height) / in.height();
-    auto op = [&](const VImage& src) {
-      return src.resize(hscale, VImage::option()->set("vscale", vscale)->set("kernel", kernel));
-    };
-    VImage out = filter == ResampleFilter::Nearest ? op(in) : withPremultipliedAlpha(in, op);
-    // libvips rounds the scaled size; guard the exact size the caller asked for.
-    if (out.width() != width || out.height() != height)
-      out = out.gravity(VIPS_COMPASS_DIRECTION_NORTH_WEST, width, height,
-                        VImage::option()->set("extend", VIPS_EXTEND_COPY));
-    image.impl().image = out;
+    image.impl().image = detail::resampled(in, width, height, filter);
     return {};
   } catch (const vips::VError& e) {
     return detail::fromVipsException(e);

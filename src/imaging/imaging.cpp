@@ -44,6 +44,14 @@ void shutdown() {
   g_initialized = false;
 }
 
+int setThreadsPerOperation(int threads) {
+  const int previous = vips_concurrency_get();
+  vips_concurrency_set(threads > 0 ? threads : 0);  // 0: libvips picks one per core again
+  return previous;
+}
+
+void threadShutdown() { vips_thread_shutdown(); }
+
 namespace detail {
 
 std::string localPath(const QString& path) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QImage>
 #include <QString>
@@ -37,16 +38,47 @@ using ProgressFn = std::function<bool(int percent)>;
 bool initialize(const char* argv0);
 void shutdown();
 
+// Threads of the imaging libraries. setThreadsPerOperation sets how many threads one libvips
+// evaluation may use (process-wide; 0 restores the default of one per core) and returns the
+// previous value: N threads converting at once should share the cores. threadShutdown frees
+// libvips' per-thread buffers; every thread other than the main one that used the adapter calls
+// it before it ends.
+int setThreadsPerOperation(int threads);
+void threadShutdown();
+
 // ---- Reading ------------------------------------------------------------------------------
 
 FileKind detectFileKind(const QString& path);   // by content, never by extension
 int pageCount(const QString& path);             // pages of a TIFF / frames of a GIF, else 1; 0 on error
+
+enum class ResampleFilter { Nearest, Bilinear, Bicubic };
+
+// A reduction the reader applies while it decodes: exactly Width x Height with Filter, as
+// resample() would do on the fully decoded page, but without ever holding the full-size pixels.
+// The file streams into the resample, and a JPEG is decoded at 1/2, 1/4 or 1/8 scale when that
+// still leaves at least twice the target size in both directions (bilinear and bicubic only;
+// the pixels then differ slightly from a full decode, the size never does).
+struct LoadResample {
+  int Width = 0;
+  int Height = 0;
+  ResampleFilter Filter = ResampleFilter::Bilinear;
+};
+// Called with the stored size of the page being loaded; nullopt leaves the pixels at that size.
+using LoadResampleFn = std::function<std::optional<LoadResample>(int width, int height)>;
+
+// The JPEG shrink-on-load factor (8, 4, 2 or 1) for a width x height file that is to be reduced
+// to targetWidth x targetHeight: the largest whose decoded size still holds at least twice the
+// target in each direction.
+int loadShrinkFactor(int width, int height, int targetWidth, int targetHeight);
 
 struct LoadOptions {
   int Page = 0;
   bool RawCameraWhiteBalance = true;  // camera raw: use the camera's white balance
   bool RawQuickInterpolation = false; // camera raw: false = AHD
   int Shrink = 1;                     // shrink-on-load hint (1, 2, 4, 8); exact sizes are not promised
+  // A reduction done while loading (not for camera raw, and only when both sides shrink or stay);
+  // ReadParams::ResampledOnLoad tells whether it was applied. Ignored when Shrink > 1.
+  LoadResampleFn Resample;
 };
 
 // Loads page Page of the file into image (pixels and read parameters).
@@ -58,7 +90,6 @@ ImageError readHeader(const QString& path, ReadParams& params);
 
 // ---- Geometry -----------------------------------------------------------------------------
 
-enum class ResampleFilter { Nearest, Bilinear, Bicubic };
 enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Center, Bottom };
 

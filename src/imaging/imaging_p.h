@@ -27,6 +27,10 @@ ImageError fromVipsException(const vips::VError& error, ImageErrorKind kind = Im
 // Converts any image to 8-bit sRGB or grey, with the alpha band kept when it has one.
 vips::VImage normalise(vips::VImage in);
 
+// `in` resampled to exactly width x height with the filter (lazy; interpolating filters work on
+// premultiplied alpha). The operation behind resample() and the reader's LoadResample.
+vips::VImage resampled(const vips::VImage& in, int width, int height, ResampleFilter filter);
+
 // Evaluates `in` into memory. Reports progress through `progress` and stops the evaluation when
 // it returns false (error kind Aborted). The result no longer depends on the source file.
 ImageError materialise(const vips::VImage& in, vips::VImage& out, const ProgressFn& progress);

@@ -2,6 +2,7 @@
 //
 // QImage::Format_RGBA8888_Premultiplied has the byte order R, G, B, A in memory, the same as a
 // 4-band vips image, so rows are copied as they are (bytesPerLine is padded, hence row by row).
+#include <algorithm>
 #include <cstring>
 
 #include <vips/vips8>
@@ -92,11 +93,23 @@ ImageError compositeOver(WorkImage& image, const QImage& overlay, int x, int y) 
     if (base.bands() < 3 && !baseAlpha) rgbBase = rgbBase.extract_band(0, VImage::option()->set("n", 3));
     // composite2 expects unpremultiplied input and premultiplies itself.
     top = top.unpremultiply().cast(VIPS_FORMAT_UCHAR);
-    VImage out = rgbBase.composite2(top, VIPS_BLEND_MODE_OVER,
-                                    VImage::option()->set("x", x)->set("y", y));
-    out = out.cast(VIPS_FORMAT_UCHAR);
-    // composite2 always adds alpha: an opaque image stays opaque.
-    if (!baseAlpha) out = out.extract_band(0, VImage::option()->set("n", 3));
+    // Only the area under the overlay is blended (a watermark covers a small part of the
+    // picture); the rest of the image passes through untouched.
+    const int left = std::max(0, x), up = std::max(0, y);
+    const int right = std::min(rgbBase.width(), x + src.width());
+    const int bottom = std::min(rgbBase.height(), y + src.height());
+    VImage out = rgbBase;
+    if (right > left && bottom > up) {
+      VImage area = rgbBase.extract_area(left, up, right - left, bottom - up);
+      VImage blended = area.composite2(top, VIPS_BLEND_MODE_OVER,
+                                       VImage::option()->set("x", x - left)->set("y", y - up));
+      blended = blended.cast(VIPS_FORMAT_UCHAR);
+      // composite2 always adds alpha: an opaque image stays opaque.
+      if (!baseAlpha) blended = blended.extract_band(0, VImage::option()->set("n", 3));
+      if (!baseAlpha && rgbBase.bands() > 3)
+        out = rgbBase.extract_band(0, VImage::option()->set("n", 3));
+      out = out.insert(blended, left, up);
+    }
     image.impl().image = out.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
     return {};
   } catch (const vips::VError& e) {

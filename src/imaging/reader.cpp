@@ -2,7 +2,8 @@
 //
 // Camera raw files go through LibRaw; everything else through libvips, which picks its loader
 // from the file's content (a JPEG named .png loads as JPEG). Pixels are normalised to 8-bit sRGB
-// or grey with an optional alpha band and copied into memory, so the file can change or vanish
+// or grey with an optional alpha band and evaluated into memory in one sequential pass (reduced
+// on the way when the caller asks for a LoadResample), so the file can change or vanish
 // afterwards. EXIF orientation is not applied: the pixels are loaded as stored.
 #include <cmath>
 #include <cstring>
@@ -213,6 +214,7 @@ void fillFromRaw(LibRaw& raw, ReadParams& params) {
   params.Exif.clear();
   params.Iptc.clear();
   params.Xmp.clear();
+  params.ResampledOnLoad = false;
 }
 
 struct RawProgress {
@@ -319,7 +321,18 @@ ImageError readHeader(const QString& path, ReadParams& params) {
   }
   params.Kind = kind;
   params.Page = 0;
+  params.ResampledOnLoad = false;
   return {};
+}
+
+int loadShrinkFactor(int width, int height, int targetWidth, int targetHeight) {
+  if (width <= 0 || height <= 0 || targetWidth <= 0 || targetHeight <= 0) return 1;
+  for (const int shrink : {8, 4, 2}) {
+    // libjpeg's scaled decode rounds up.
+    const int w = (width + shrink - 1) / shrink, h = (height + shrink - 1) / shrink;
+    if (w >= 2 * targetWidth && h >= 2 * targetHeight) return shrink;
+  }
+  return 1;
 }
 
 ImageError loadImage(const QString& path, WorkImage& image, const LoadOptions& options,
@@ -337,18 +350,25 @@ ImageError loadImage(const QString& path, WorkImage& image, const LoadOptions& o
     vips::VImage header = vips::VImage::new_from_file(file.c_str());
     ReadParams params = image.readParams();
     fillFromVips(header, loader, params);
+    params.ResampledOnLoad = false;
     if (options.Page < 0 || options.Page >= params.PageCount)
       return makeError(ImageErrorKind::Other,
                        QStringLiteral("page %1 of %2 does not exist").arg(options.Page).arg(path));
 
-    auto* opts = vips::VImage::option();
-    // Damaged files must fail here rather than load as grey: the engine skips them.
-    opts->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
-    if (loaderHasPages(loader)) opts->set("page", options.Page);
-    if (loader.contains(QLatin1String("jpeg"), Qt::CaseInsensitive) &&
-        (options.Shrink == 2 || options.Shrink == 4 || options.Shrink == 8))
-      opts->set("shrink", options.Shrink);
-    vips::VImage page = vips::VImage::new_from_file(file.c_str(), opts);
+    const bool jpeg = loader.contains(QLatin1String("jpeg"), Qt::CaseInsensitive);
+    // The pixels are read once, top to bottom, straight into the one buffer that is kept (or
+    // into the resample): a random-access load would first decode the whole page into a buffer
+    // of its own and the copy below would double it.
+    const auto open = [&](int shrink) {
+      auto* opts = vips::VImage::option();
+      opts->set("access", VIPS_ACCESS_SEQUENTIAL);
+      // Damaged files must fail here rather than load as grey: the engine skips them.
+      opts->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+      if (loaderHasPages(loader)) opts->set("page", options.Page);
+      if (jpeg && (shrink == 2 || shrink == 4 || shrink == 8)) opts->set("shrink", shrink);
+      return vips::VImage::new_from_file(file.c_str(), opts);
+    };
+    vips::VImage page = open(options.Shrink);
     if (options.Page > 0) {
       // Per-page fields (a TIFF page has its own resolution and size).
       ReadParams pageParams = params;
@@ -356,10 +376,28 @@ ImageError loadImage(const QString& path, WorkImage& image, const LoadOptions& o
       pageParams.PageCount = params.PageCount;
       params = pageParams;
     }
-    vips::VImage pixels;
-    if (ImageError error = detail::materialise(detail::normalise(page), pixels, progress)) return error;
+
+    std::optional<LoadResample> reduce;
+    if (options.Resample && options.Shrink <= 1)
+      reduce = options.Resample(params.OriginalWidth, params.OriginalHeight);
+    // Only reductions stream: an enlargement needs the whole page anyway.
+    if (reduce && (reduce->Width <= 0 || reduce->Height <= 0 || reduce->Width > page.width() ||
+                   reduce->Height > page.height() ||
+                   (reduce->Width == page.width() && reduce->Height == page.height())))
+      reduce.reset();
+
+    vips::VImage pixels = detail::normalise(page);
+    if (reduce) {
+      if (jpeg && reduce->Filter != ResampleFilter::Nearest) {
+        const int shrink = loadShrinkFactor(page.width(), page.height(), reduce->Width, reduce->Height);
+        if (shrink > 1) pixels = detail::normalise(open(shrink));
+      }
+      pixels = detail::resampled(pixels, reduce->Width, reduce->Height, reduce->Filter);
+    }
+    if (ImageError error = detail::materialise(pixels, pixels, progress)) return error;
     params.Kind = kind;
     params.Page = options.Page;
+    params.ResampledOnLoad = reduce.has_value();
     image.impl().image = pixels;
     image.impl().loaded = true;
     image.readParams() = params;

@@ -38,6 +38,9 @@ struct ReadParams {
   int PageCount = 1;           // pages of a TIFF, frames of a GIF, 1 otherwise
   int Page = 0;                // the page that was loaded
   int GifDelay = -1;           // frame delay in 1/100 s when the source is a GIF
+  // The reader already reduced the pixels as LoadOptions::Resample asked: the bitmap is smaller
+  // than OriginalWidth x OriginalHeight, which stay the page's stored size.
+  bool ResampledOnLoad = false;
   // EXIF fields
   QString ExifModel;
   QString ExifSoftware;

@@ -373,11 +373,23 @@ ImageError saveImage(const WorkImage& image, const QString& path, const Progress
   OutputFile out(path);
   if (ImageError error = out.create()) return error;
   try {
-    if (ImageError error = encode(kind, image, out.tempPath(), progress)) return error;
+    // A regenerated EXIF thumbnail reads the pixels a second time: evaluate the pipeline into
+    // memory once rather than run it twice.
+    const MetadataRule& rule = image.writeParams().Metadata;
+    const bool thumbnail = kind == OutputKind::Jpeg && rule.RegenerateExifThumbnail &&
+                           rule.KeepExif && !image.readParams().Exif.isEmpty();
+    WorkImage settled;
+    if (thumbnail) {
+      settled = image;
+      if (ImageError error = detail::materialise(image.impl().image, settled.impl().image, progress))
+        return error;
+    }
+    const WorkImage& source = thumbnail ? settled : image;
+    if (ImageError error = encode(kind, source, out.tempPath(), progress)) return error;
     // Metadata the source carried but that cannot be rewritten (a damaged EXIF block) is
     // dropped rather than costing the picture: the pixels are already complete.
     if (kind == OutputKind::Jpeg || kind == OutputKind::Tiff)
-      detail::applyMetadata(image, out.tempPath(), kind == OutputKind::Tiff);
+      detail::applyMetadata(source, out.tempPath(), kind == OutputKind::Tiff);
   } catch (const vips::VError& e) {
     return detail::fromVipsException(e);
   } catch (const std::exception& e) {

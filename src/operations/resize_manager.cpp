@@ -161,10 +161,16 @@ void TPBResizeManager::GetTargertSize(const TResizeInfo* PRs, const TBorderInfo*
 imaging::ImageError TPBResizeManager::ResampleImage(const TResizeInfo* Info,
                                                     imaging::WorkImage& image) const {
   if (!HasPayload(Info) || image.isEmpty()) return {};
-  const int ow = image.width(), oh = image.height();
+  // Sizes come from the image as loaded. When the reader reduced it while decoding, that is
+  // the page's stored size: the bitmap is already (close to) the resample size, and computing
+  // from it would give other output sizes than a full decode.
+  const imaging::ReadParams& read = image.readParams();
+  const bool reduced = read.ResampledOnLoad && read.OriginalWidth > 0 && read.OriginalHeight > 0;
+  const int ow = reduced ? read.OriginalWidth : image.width();
+  const int oh = reduced ? read.OriginalHeight : image.height();
   int w = ow, h = oh;
   GetResampleSize(ow, oh, Info, w, h);
-  if (w != ow || h != oh) {
+  if (w != image.width() || h != image.height()) {
     // A percentage can round a side to 0; the image keeps at least one pixel.
     if (auto err = imaging::resample(image, std::max(w, 1), std::max(h, 1),
                                      ResampleFilterOf(FilterCodeOf(*Info))))

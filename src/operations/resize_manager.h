@@ -62,7 +62,8 @@ class TPBResizeManager {
   // ---- Image steps ----------------------------------------------------------------------
 
   // Pipeline step 1: resamples the image to GetResampleSize of its current size with the
-  // setting's filter; for the Crop rule also cuts the overflow to the frame, centred.
+  // setting's filter; for the Crop rule also cuts the overflow to the frame, centred. An image
+  // the reader already reduced (ReadParams::ResampledOnLoad) counts with its stored size.
   imaging::ImageError ResampleImage(const TResizeInfo* Info, imaging::WorkImage& image) const;
   // Pipeline step 4: for the Center rule, centres the image (border included) on a canvas of the
   // frame size plus the border, filled with the setting's Background. Leaves the image's
