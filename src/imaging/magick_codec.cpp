@@ -67,9 +67,8 @@ Magick::Image magickFromRaster(const Raster& source) {
 Raster rasterByDepthMode(const vips::VImage& pixels, int mode) {
   switch (mode) {
     case 0: {
-      vips::VImage rgb = pixels.bands() < 3 ? pixels.extract_band(0).bandjoin({pixels.extract_band(0),
-                                                                                pixels.extract_band(0)})
-                                            : pixels;
+      const vips::VImage grey = pixels.extract_band(0);
+      vips::VImage rgb = pixels.bands() < 3 ? vips::VImage::bandjoin({grey, grey, grey}) : pixels;
       return directRaster(rgb);
     }
     case 1: return quantise(pixels, 256, true);
@@ -156,7 +155,7 @@ ImageError writeMagick(const WorkImage& image, const QString& path, const QStrin
       else if (mode == 1) {
         vips::VImage rgb = pixels.has_alpha() ? pixels.extract_band(0, vips::VImage::option()->set("n", pixels.bands() - 1))
                                               : pixels;
-        if (rgb.bands() == 1) rgb = rgb.bandjoin({rgb, rgb});
+        if (rgb.bands() == 1) rgb = vips::VImage::bandjoin({rgb, rgb, rgb});
         raster = directRaster(rgb);
       } else if (mode == 2) raster = quantise(pixels, 256, true);
       else raster = directRaster(pixels);

@@ -21,7 +21,7 @@ VImage toRgba(const VImage& in) {
   if (rgb.bands() < 3) {
     // Grey (with or without alpha) to sRGB by repeating the grey band.
     VImage grey = rgb.extract_band(0);
-    rgb = grey.bandjoin({grey, grey});
+    rgb = VImage::bandjoin({grey, grey, grey});
     if (in.has_alpha()) rgb = rgb.bandjoin(in.extract_band(in.bands() - 1));
   }
   if (!rgb.has_alpha() || rgb.bands() == 3) rgb = rgb.bandjoin_const({255});

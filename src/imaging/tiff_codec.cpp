@@ -90,7 +90,7 @@ ImageError writeTiffPage(const WorkImage& image, const std::string& path, bool a
     raster = quantise(pixels, mode == 1 ? 256 : 16, mode == 1);
   } else if (mode == 0 && pixels.bands() < 3) {
     vips::VImage grey = pixels.extract_band(0);
-    raster = directRaster(grey.bandjoin({grey, grey}));
+    raster = directRaster(vips::VImage::bandjoin({grey, grey, grey}));
   } else {
     raster = directRaster(pixels);
   }

@@ -95,7 +95,7 @@ VImage toRgba(const VImage& in) {
   VImage rgb = in;
   if (in.bands() < 3) {
     VImage grey = in.extract_band(0);
-    rgb = grey.bandjoin({grey, grey});
+    rgb = VImage::bandjoin({grey, grey, grey});
     if (in.has_alpha()) rgb = rgb.bandjoin(in.extract_band(in.bands() - 1));
   }
   if (rgb.bands() == 3) rgb = rgb.bandjoin_const({255});
@@ -220,7 +220,12 @@ ImageError writeJpeg(const WorkImage& image, const QString& path, const Progress
 
   VImage pixels = detail::flattenOnto(image.impl().image, image.background());
   if (ImageError error = detail::materialise(pixels, pixels, progress)) return error;
-  const Raster raster = detail::directRaster(pixels);
+  // The evaluated image is one packed buffer: libjpeg reads its rows in place.
+  struct {
+    int width, height, bands;
+  } raster{pixels.width(), pixels.height(), pixels.bands()};
+  const auto* samples = static_cast<const std::uint8_t*>(pixels.data());
+  if (!samples) return makeError(ImageErrorKind::Other, detail::takeVipsError(QStringLiteral("no pixels")));
   const auto resolution = detail::outputResolution(image);
 
   FILE* file = std::fopen(detail::localPath(path).c_str(), "wb");
@@ -261,7 +266,7 @@ ImageError writeJpeg(const WorkImage& image, const QString& path, const Progress
       cancelled = true;
       break;
     }
-    JSAMPROW row = const_cast<JSAMPROW>(raster.pixels.data() + stride * cinfo.next_scanline);
+    JSAMPROW row = const_cast<JSAMPROW>(samples + stride * cinfo.next_scanline);
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   if (cancelled) {
@@ -296,7 +301,7 @@ ImageError writePng(const WorkImage& image, const QString& path, const ProgressF
       case 1:  // RGB, alpha dropped without blending
         pixels = pixels.has_alpha() ? pixels.extract_band(0, VImage::option()->set("n", pixels.bands() - 1))
                                     : pixels;
-        if (pixels.bands() == 1) pixels = pixels.bandjoin({pixels, pixels});
+        if (pixels.bands() == 1) pixels = VImage::bandjoin({pixels, pixels, pixels});
         break;
       case 2:
         palette = true;
