@@ -1,8 +1,14 @@
 // Start-up of the codec libraries and the helpers shared by the adapter's sources.
 #include "imaging.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <QFile>
 
@@ -20,6 +26,13 @@ bool g_initialized = false;
 
 bool initialize(const char* argv0) {
   if (g_initialized) return true;
+#ifdef __GLIBC__
+  // The codecs allocate and free large buffers from every conversion and libvips thread; with
+  // glibc's default of eight arenas per core each thread keeps its own freed buffers resident.
+  // One arena per core keeps the peak memory of parallel conversions near that of one, and
+  // spares the page faults of fresh memory.
+  mallopt(M_ARENA_MAX, std::max(1, static_cast<int>(std::thread::hardware_concurrency())));
+#endif
   if (VIPS_INIT(argv0 ? argv0 : "talvenor") != 0) return false;
   // libvips 8.14 caches loads by file name: a file replaced on disk would reload with its old
   // pixels. A batch converter rewrites files all the time, so the operation cache stays off.
