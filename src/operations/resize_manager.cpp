@@ -150,6 +150,14 @@ void TPBResizeManager::GetTargertSize(const TResizeInfo* PRs, const TBorderInfo*
   if (PRs) {
     GetResizeSize(ow, oh, PRs, w, h);
     GetResampleSize(ow, oh, PRs, rw, rh);
+    // The Crop rule cuts the cover to the frame before the border is added, so a percentage
+    // border is taken of the frame, not of the cover: otherwise the check would warn about
+    // sizes that are never written.
+    const TBySizeInfo* s = PRs->bySize();
+    if (s && s->Rule == 3) {
+      rw = w;
+      rh = h;
+    }
   }
   AddBorder(Pb, rw, rh, w, h);
   Tw = w;

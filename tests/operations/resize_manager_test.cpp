@@ -155,6 +155,7 @@ TEST(ResizeGeometry, TargetSizeIncludesTheBorder) {
   fivePercent.Left = fivePercent.Right = fivePercent.Top = fivePercent.Bottom = 5;
   const TResizeInfo center = BySize(400, 400, Center);
   const TResizeInfo fit = BySize(400, 400, Fit);
+  const TResizeInfo crop = BySize(4000, 4000, Crop);
 
   struct Case {
     const char* name;
@@ -169,6 +170,8 @@ TEST(ResizeGeometry, TargetSizeIncludesTheBorder) {
       {"center with a 10 % border", 1000, 500, &center, &percent, 480, 440},
       {"fit with a 10 % border", 1000, 500, &fit, &percent, 480, 240},
       {"fit with a pixel border", 1000, 500, &fit, &pixels, 420, 220},
+      // The cover (40000 x 4000) is cut to the frame before the border is added.
+      {"crop with a 10 % border", 1000, 100, &crop, &percent, 4800, 4800},
       // The factor 10 / 100 held as a 32-bit float makes 5 % of 10 slightly above 0.5.
       {"5 % of 10 pixels counts 1", 10, 10, nullptr, &fivePercent, 12, 12},
   };
