@@ -209,14 +209,16 @@ void TPBImageManager::ConvertFiles(TConvertInfo& Info, TConvertReturnInfo& resul
   const TResizeInfo* resample = Info.PSizeInfo ? &*Info.PSizeInfo : nullptr;
 
   const auto ioProgress = [this](int per) { return IOProgress(per); };
-  // Writes the working image; false when the run is to end (cancelled).
-  const auto write = [&](const QString& target, bool& written) {
+  // Writes the working image to target; false when the run is to end (cancelled). A file that
+  // cannot be created is reported under the source's destination, also for the page files
+  // derived from it.
+  const auto write = [&](const QString& target, const QString& destination, bool& written) {
     FStatus = msConvert;
     const imaging::ImageError err = imaging::saveImage(FIevt, target, ioProgress);
     FStatus = msIdle;
     written = err.ok();
     if (err.Kind == imaging::ImageErrorKind::CannotCreate)
-      ShowNotice(MessageId::CannotCreate, texts::kCannotCreate + target);
+      ShowNotice(MessageId::CannotCreate, texts::kCannotCreate + destination);
     return err.Kind != imaging::ImageErrorKind::Aborted;
   };
   const auto pipelineFailed = [&](const imaging::ImageError& err) {
@@ -254,7 +256,7 @@ void TPBImageManager::ConvertFiles(TConvertInfo& Info, TConvertReturnInfo& resul
           break;
         }
         bool written = false;
-        if (!write(PageTarget(des, p), written)) endRun = true;
+        if (!write(PageTarget(des, p), des, written)) endRun = true;
         converted = converted || written;
       }
     } else {
@@ -267,7 +269,7 @@ void TPBImageManager::ConvertFiles(TConvertInfo& Info, TConvertReturnInfo& resul
         pipelineFailed(perr);
         break;
       }
-      if (!write(des, converted)) break;
+      if (!write(des, des, converted)) break;
     }
     if (endRun || !converted) continue;
 

@@ -216,6 +216,16 @@ TEST_F(PerFileRun, UncreatableOutputIsReportedAndTheRunGoesOn) {
   EXPECT_TRUE(QFile::exists(p("b.jpg")));
 }
 
+TEST_F(PerFileRun, UncreatablePagesAreReportedUnderTheSourcesDestination) {
+  test::makePages(p("three.tif"), imaging::DocumentWriter::Kind::Tiff,
+                 {QSize(20, 10), QSize(20, 10), QSize(20, 10)});
+  const QString nowhere = p("no/such/folder/D.jpg");
+  TConvertInfo info = job({p("three.tif")}, {nowhere});
+  run(info);
+  ASSERT_EQ(ui.records().size(), 3u);  // one message per page, each naming the destination
+  for (const auto& record : ui.records()) EXPECT_EQ(record.Text, texts::kCannotCreate + nowhere);
+}
+
 TEST_F(PerFileRun, CancelInTheProgressWindowStopsAfterTheCountedSources) {
   QStringList src, des;
   for (int i = 0; i < 10; ++i) {
