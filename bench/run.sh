@@ -94,7 +94,8 @@ measure() {
 p12=$corpus/photos12
 p24=$corpus/photos24
 mix=$corpus/mixed
-export p12 p24 mix CLI IM_CONVERT IM_MOGRIFY WM_TEXT WM_FONT
+BENCH_HERE=$here
+export p12 p24 mix CLI IM_CONVERT IM_MOGRIFY WM_TEXT WM_FONT BENCH_HERE
 
 echo "run.sh: $RUNS run(s) per command, $CORES cores, talvenor-cli = $CLI" >&2
 
@@ -119,6 +120,10 @@ measure web "gm mogrify" \
 # ---- web export with a text watermark -----------------------------------------------------
 measure watermark "talvenor-cli --jobs $CORES" \
   '"$CLI" convert --format jpg --resize 1024x768 --quality 85 --text "$WM_TEXT" --text-opacity 50 --on-exists overwrite --out "$OUT" "$p12"/*.jpg'
+# talvenor-cli convert --text draws the text at the record's default scale (1 % of the picture,
+# a few pixels): the job-file run draws it as large as the annotation of the other tools.
+measure watermark "talvenor-cli run (job file, text 28 % wide)" \
+  'python3 "$BENCH_HERE/watermark_job.py" "$OUT" "$WM_TEXT" "$p12"/*.jpg >"$OUT.json" && "$CLI" run "$OUT.json"'
 measure watermark "convert -annotate (per file)" \
   'for f in "$p12"/*.jpg; do "$IM_CONVERT" "$f" -resize 1024x768 -gravity southeast -font "$WM_FONT" -fill "rgba(255,255,255,0.5)" -pointsize 28 -annotate +12+12 "$WM_TEXT" -quality 85 "$OUT/$(basename "$f")"; done'
 measure watermark "convert -define jpeg:size -annotate" \
