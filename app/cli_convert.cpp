@@ -51,6 +51,7 @@ const char* const kUsage =
     "  --quality Q           JPEG quality 1-100 (default 80)\n"
     "  --text TEXT           text watermark at the bottom right (wildcards allowed)\n"
     "  --text-opacity P      its opacity in percent (default 50)\n"
+    "  --text-scale P        its size in percent of the picture (default 60, as in the window)\n"
     "  --help                this text\n"
     "\n"
     "Exit status: 0 every source converted, 1 some failed, 2 usage error.\n";
@@ -89,6 +90,7 @@ struct Options {
   std::optional<int> Quality;
   std::optional<QString> Text;
   int TextOpacity = 50;
+  float TextScale = 60;  // percent of the picture, the window's start value
   QStringList Inputs;
 };
 
@@ -185,6 +187,11 @@ std::optional<QString> parse(const QStringList& args, Options& o) {
       if (!ok || *o.Quality < 1 || *o.Quality > 100) return QStringLiteral("--quality takes 1 to 100");
     } else if (a == "--text") {
       o.Text = v;
+    } else if (a == "--text-scale") {
+      bool ok = false;
+      o.TextScale = v.toFloat(&ok);
+      if (!ok || !(o.TextScale > 0) || o.TextScale > 100)
+        return QStringLiteral("--text-scale takes more than 0 up to 100");
     } else if (a == "--text-opacity") {
       bool ok = false;
       o.TextOpacity = v.toInt(&ok);
@@ -376,6 +383,7 @@ int runConvertCommand(const QStringList& args) {
     text.TextInfo.IsPre = false;
     text.Align.ModeIdx = amButtomRight;
     text.Opacity = o.TextOpacity;
+    text.Scale = o.TextScale;
     settings.PWMInfo->TwmInfo = text;
   }
   if (o.InOneDoc) {
