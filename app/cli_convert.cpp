@@ -249,10 +249,10 @@ TFormatInfo defaultFormatInfo(TImageFormat format, const Options& o) {
 }
 
 // A stored profile by file or by name.
-std::optional<TProfile> loadProfile(const QString& spec, QString& error) {
+std::optional<TProfile> loadProfile(const QString& nameOrFile, QString& error) {
   QString file;
-  if (QFileInfo(spec).isFile()) {
-    file = spec;
+  if (QFileInfo(nameOrFile).isFile()) {
+    file = nameOrFile;
   } else {
     ProfileStoreHandle handle = ProfileStoreLoader::open();
     // The same folder as "talvenor-cli profiles" uses, so a profile saved there is found here.
@@ -261,16 +261,16 @@ std::optional<TProfile> loadProfile(const QString& spec, QString& error) {
       handle.Store->LoadProfiles();
       const TProfileList list = handle.Store->GetProfiles();
       for (const TProfile& p : list.List)
-        if (p.Name == spec) return p;
+        if (p.Name == nameOrFile) return p;
       for (const TProfile& p : list.List)
-        if (p.Name.compare(spec, Qt::CaseInsensitive) == 0) return p;
-      error = QStringLiteral("no stored profile named \"%1\"").arg(spec);
+        if (p.Name.compare(nameOrFile, Qt::CaseInsensitive) == 0) return p;
+      error = QStringLiteral("no stored profile named \"%1\"").arg(nameOrFile);
       return std::nullopt;
     }
     // Without the store plug-in the profile file is read where the store keeps it.
-    file = IncludeTrailingSlash(folder) + ProfileFileName(spec);
+    file = IncludeTrailingSlash(folder) + ProfileFileName(nameOrFile);
     if (!QFileInfo(file).isFile()) {
-      error = QStringLiteral("no profile file or stored profile \"%1\"").arg(spec);
+      error = QStringLiteral("no profile file or stored profile \"%1\"").arg(nameOrFile);
       return std::nullopt;
     }
   }
