@@ -17,26 +17,13 @@
 namespace talvenor {
 namespace {
 
+using test::bySize;
 using test::CliResult;
 
 QJsonObject pngJob(const QStringList& src, const QStringList& des) {
   return QJsonObject{{"Format", "ifPng"},
                      {"SrcFiles", QJsonArray::fromStringList(src)},
                      {"DesFiles", QJsonArray::fromStringList(des)}};
-}
-
-// A by-size setting in pixels, bilinear, enlarge or reduce.
-QJsonObject bySize(int w, int h, int rule, unsigned background = 0) {
-  return QJsonObject{{"ResizeType", "rtBySize"},
-                     {"PInfo", QJsonObject{{"Width", w},
-                                           {"Height", h},
-                                           {"Unit", 0},
-                                           {"Resolution", 300},
-                                           {"Rule", rule},
-                                           {"Switch", false},
-                                           {"Mode", 0},
-                                           {"Filter", 1},
-                                           {"Background", static_cast<qint64>(background)}}}};
 }
 
 QJsonObject byPercent(int percent) {

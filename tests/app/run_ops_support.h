@@ -13,23 +13,23 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
-#include <string>
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include "cli_process.h"
+#include "golden_image.h"
 #include "imaging.h"
 #include "temp_dir.h"
 
@@ -52,26 +52,11 @@ inline QString bundledFontDir() {
   return QDir::cleanPath(QStringLiteral(TALVENOR_TEST_DATA_DIR "/../../data/fonts"));
 }
 
-struct CliResult {
-  int exitCode = -1;
-  QString out;
-  QStringList errLines;
-};
-
-// Runs talvenor-cli with `args`; `fontConfig` is the fontconfig file it sees.
+// Runs talvenor-cli with `args`; `fontConfig` is the fontconfig file it sees. It gets three
+// minutes.
 inline CliResult runCli(const QStringList& args, const QString& fontConfig) {
-  QProcess process;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("FONTCONFIG_FILE"), fontConfig);
-  process.setProcessEnvironment(env);
-  process.start(QStringLiteral(TALVENOR_CLI_PATH), args);
-  EXPECT_TRUE(process.waitForFinished(180000));
-  CliResult r;
-  r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  r.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-  r.errLines = QString::fromLocal8Bit(process.readAllStandardError())
-                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-  return r;
+  return runProgram(QStringLiteral(TALVENOR_CLI_PATH), args, 180000,
+                    {{QStringLiteral("FONTCONFIG_FILE"), fontConfig}});
 }
 
 // A scratch folder with a font configuration of the bundled font only, and jobs run in it.
@@ -107,6 +92,21 @@ class CliJobTest : public ::testing::Test {
   ScratchDir dir;
 };
 
+// A by-size setting of a job file in pixels, bilinear, sides not switched; `rule` is the resize
+// rule and `background` the padding colour as a TColor (0x00BBGGRR).
+inline QJsonObject bySize(int w, int h, int rule, unsigned background = 0) {
+  return QJsonObject{{"ResizeType", "rtBySize"},
+                     {"PInfo", QJsonObject{{"Width", w},
+                                           {"Height", h},
+                                           {"Unit", 0},
+                                           {"Resolution", 300},
+                                           {"Rule", rule},
+                                           {"Switch", false},
+                                           {"Mode", 0},
+                                           {"Filter", 1},
+                                           {"Background", static_cast<qint64>(background)}}}};
+}
+
 // ---- Images -----------------------------------------------------------------------------
 
 // The pixels of an image file as the imaging adapter reads them, as ARGB32 (null when
@@ -129,12 +129,6 @@ inline void writeQImage(const QString& path, const QImage& q) {
   imaging::WorkImage image;
   ASSERT_FALSE(imaging::fromQImage(image, q));
   ASSERT_FALSE(imaging::saveImage(image, path));
-}
-
-// The largest difference of one channel (alpha included) between two pixels.
-inline int channelDelta(QRgb a, QRgb b) {
-  return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                   std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
 }
 
 // The share of the pixels of `area` for which `differs(x, y)` holds.
@@ -174,57 +168,15 @@ inline QRect changedBounds(const QImage& a, const QImage& b, int delta = 8) {
   return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
 }
 
-// Compares `actual` with the golden image tests/data/app/watermark/<name>.png: a pixel differs
-// when one channel is more than `maxDelta` apart; at most `maxShare` of the pixels may differ.
-// With TALVENOR_UPDATE_GOLDEN=1 the golden image is written instead.
+// Compares `actual` with the golden image tests/data/app/watermark/<name>.png (see
+// golden_image.h): a pixel differs when one channel is more than `maxDelta` apart; at most
+// `maxShare` of the pixels may differ.
 inline ::testing::AssertionResult matchesGolden(const QImage& actual, const QString& name,
                                                 int maxDelta = 24, double maxShare = 0.003) {
-  const QString goldenDir = appDataDir(QStringLiteral("watermark"));
-  const QString goldenPath = goldenDir + QLatin1Char('/') + name + QStringLiteral(".png");
-  const QImage a = actual.convertToFormat(QImage::Format_ARGB32);
-  if (a.isNull()) return ::testing::AssertionFailure() << "no output image for " << name.toStdString();
-  if (qEnvironmentVariableIntValue("TALVENOR_UPDATE_GOLDEN") == 1) {
-    QDir().mkpath(goldenDir);
-    if (!a.save(goldenPath))
-      return ::testing::AssertionFailure() << "cannot write " << goldenPath.toStdString();
-    return ::testing::AssertionSuccess();
-  }
-  const QImage golden = QImage(goldenPath).convertToFormat(QImage::Format_ARGB32);
-  if (golden.isNull())
-    return ::testing::AssertionFailure() << "missing golden image " << goldenPath.toStdString()
-                                         << " (generate with TALVENOR_UPDATE_GOLDEN=1)";
-  const auto fail = [&](const std::string& why) {
-    const QString out = QStringLiteral("run-golden-failures/");
-    QDir().mkpath(out);
-    a.save(out + name + QStringLiteral("-actual.png"));
-    if (golden.size() == a.size()) {
-      QImage diff(a.size(), QImage::Format_RGB32);
-      for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-          diff.setPixel(x, y, channelDelta(a.pixel(x, y), golden.pixel(x, y)) > maxDelta
-                                  ? qRgb(255, 0, 255)
-                                  : qRgb(qGray(a.pixel(x, y)) / 3, qGray(a.pixel(x, y)) / 3,
-                                         qGray(a.pixel(x, y)) / 3));
-      diff.save(out + name + QStringLiteral("-diff.png"));
-    }
-    return ::testing::AssertionFailure()
-           << name.toStdString() << ": " << why << " (actual and diff in "
-           << QDir(out).absolutePath().toStdString() << ")";
-  };
-  if (golden.size() != a.size()) return fail("size differs from the golden image");
-  long over = 0;
-  int worst = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const int d = channelDelta(a.pixel(x, y), golden.pixel(x, y));
-      worst = std::max(worst, d);
-      if (d > maxDelta) ++over;
-    }
-  const double share = static_cast<double>(over) / (a.width() * a.height());
-  if (share > maxShare)
-    return fail(std::to_string(over) + " pixels over the delta (share " + std::to_string(share) +
-                ", worst " + std::to_string(worst) + ")");
-  return ::testing::AssertionSuccess();
+  return compareWithGolden(actual, name,
+                           {appDataDir(QStringLiteral("watermark")),
+                            QStringLiteral("run-golden-failures")},
+                           maxDelta, maxShare);
 }
 
 }  // namespace talvenor::test

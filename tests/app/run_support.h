@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli_process.h"
 #include "engine_fixtures.h"
 #include "temp_dir.h"
 
@@ -22,24 +23,9 @@ inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.
 
 namespace talvenor::test {
 
-struct CliResult {
-  int exitCode = -1;
-  QString out;
-  QStringList errLines;
-  // The MESSAGE lines only (NOTE lines about unanswered questions dropped).
-  QStringList messages() const { return errLines.filter(QStringLiteral("MESSAGE ")); }
-};
-
+// talvenor-cli started with `args`; it gets two minutes.
 inline CliResult runCli(const QStringList& args) {
-  QProcess process;
-  process.start(QStringLiteral(TALVENOR_CLI_PATH), args);
-  EXPECT_TRUE(process.waitForFinished(120000));
-  CliResult r;
-  r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  r.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-  r.errLines = QString::fromLocal8Bit(process.readAllStandardError())
-                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-  return r;
+  return runProgram(QStringLiteral(TALVENOR_CLI_PATH), args, 120000);
 }
 
 // The two lines a run prints on standard output.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "run_ops_support.h"
+#include "sample_images.h"
 
 namespace talvenor {
 namespace {
@@ -17,17 +18,7 @@ namespace {
 constexpr qint64 kOpaqueWhite = 0xFFFFFFFF;
 constexpr qint64 kOpaqueBlack = 0xFF000000;
 
-QJsonObject bySize(int w, int h, int rule, unsigned background = 0) {
-  return QJsonObject{{"ResizeType", "rtBySize"},
-                     {"PInfo", QJsonObject{{"Width", w},
-                                           {"Height", h},
-                                           {"Unit", 0},
-                                           {"Resolution", 300},
-                                           {"Rule", rule},
-                                           {"Mode", 0},
-                                           {"Filter", 1},
-                                           {"Background", static_cast<qint64>(background)}}}};
-}
+using test::bySize;
 
 QJsonObject align(const char* mode, int offsetX = 0, int offsetY = 0) {
   return QJsonObject{{"ModeIdx", mode}, {"OffsetX", offsetX}, {"OffsetY", offsetY}};
@@ -59,21 +50,11 @@ QJsonObject blurredShadow() {
 
 class RunWatermark : public test::CliJobTest {
  protected:
-  // A 120 x 60 logo: a half-transparent blue plate with an opaque white disc.
+  // The sample logo, written once into the scratch folder.
   QString logo() {
     const QString path = p("logo.png");
     if (QFile::exists(path)) return path;
-    QImage image(120, 60, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(20, 60, 220, 160));
-    painter.drawRoundedRect(QRectF(2, 2, 116, 56), 10, 10);
-    painter.setBrush(Qt::white);
-    painter.drawEllipse(QRectF(10, 10, 40, 40));
-    painter.end();
-    EXPECT_TRUE(image.save(path));
+    EXPECT_TRUE(test::sampleLogo().save(path));
     return path;
   }
   QJsonObject imageWatermark(const char* mode, double scale, QJsonObject where = {}) {

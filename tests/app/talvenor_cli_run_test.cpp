@@ -1,44 +1,21 @@
 // talvenor-cli run, end to end: JSON jobs in, exit code, standard output, standard error and
 // the files written.
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include "engine_fixtures.h"
 #include "engine_texts.h"
+#include "run_support.h"
 #include "temp_dir.h"
 
 namespace talvenor {
 namespace {
 
-struct CliResult {
-  int exitCode = -1;
-  QString out;
-  QStringList errLines;
-};
+using test::CliResult;
+using test::runCli;
 
-CliResult runCli(const QStringList& args) {
-  QProcess process;
-  process.start(QStringLiteral(TALVENOR_CLI_PATH), args);
-  EXPECT_TRUE(process.waitForFinished(120000));
-  CliResult r;
-  r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  r.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-  r.errLines = QString::fromLocal8Bit(process.readAllStandardError())
-                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-  return r;
-}
-
-class CliRun : public ::testing::Test {
- protected:
-  CliResult runJob(const QByteArray& json) {
-    test::writeBytes(dir.file("job.json"), json);
-    return runCli({QStringLiteral("run"), dir.file("job.json")});
-  }
-  QString p(const QString& name) const { return dir.file(name); }
-  test::ScratchDir dir;
-};
+class CliRun : public test::CliRunTest {};
 
 TEST_F(CliRun, PerFileJobWithRelativePathsSkipAndAMissingSource) {
   test::makeImage(p("a.png"), 30, 20);

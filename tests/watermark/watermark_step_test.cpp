@@ -11,6 +11,7 @@
 
 #include "imaging.h"
 #include "layer_manager.h"
+#include "sample_images.h"
 #include "temp_dir.h"
 #include "watermark_test_util.h"
 
@@ -26,20 +27,10 @@ imaging::WorkImage photo() {
   return image;
 }
 
-// A 120 x 60 logo: a half-transparent blue plate with an opaque white disc.
+// The sample logo written into `dir`.
 QString writeLogo(const test::ScratchDir& dir) {
-  QImage logo(120, 60, QImage::Format_ARGB32_Premultiplied);
-  logo.fill(Qt::transparent);
-  QPainter p(&logo);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(20, 60, 220, 160));
-  p.drawRoundedRect(QRectF(2, 2, 116, 56), 10, 10);
-  p.setBrush(Qt::white);
-  p.drawEllipse(QRectF(10, 10, 40, 40));
-  p.end();
   const QString path = dir.file("logo.png");
-  EXPECT_TRUE(logo.save(path));
+  EXPECT_TRUE(test::sampleLogo().save(path));
   return path;
 }
 

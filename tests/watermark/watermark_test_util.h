@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "golden_image.h"
 #include "layer.h"
 
 namespace talvenor::test {
@@ -78,57 +79,16 @@ inline QImage transparentImage(int w, int h) {
   return image;
 }
 
-// Compares `actual` with the golden image tests/data/watermark/<name>.png: a pixel differs when
-// one of its channels is more than `maxDelta` apart; at most `maxShare` of the pixels may
-// differ. With TALVENOR_UPDATE_GOLDEN=1 in the environment the golden image is (re)written
-// instead. On failure the actual image and a diff image are written to the current folder under
-// watermark-failures/.
+// Compares `actual` with the golden image tests/data/watermark/<name>.png (see golden_image.h):
+// a pixel differs when one of its channels is more than `maxDelta` apart; at most `maxShare` of
+// the pixels may differ. With TALVENOR_UPDATE_GOLDEN=1 in the environment the golden image is
+// (re)written instead. On failure the actual image and a diff image are written to the current
+// folder under watermark-failures/.
 inline ::testing::AssertionResult matchesGolden(const QImage& actual, const QString& name,
                                                 int maxDelta = 24, double maxShare = 0.005) {
-  const QString dataDir = watermarkDataDir();
-  const QString goldenPath = dataDir + QLatin1Char('/') + name + QStringLiteral(".png");
-  const QImage a = actual.convertToFormat(QImage::Format_ARGB32);
-  if (qEnvironmentVariableIntValue("TALVENOR_UPDATE_GOLDEN") == 1) {
-    QDir().mkpath(dataDir);
-    if (!a.save(goldenPath)) return ::testing::AssertionFailure() << "cannot write " << goldenPath.toStdString();
-    return ::testing::AssertionSuccess();
-  }
-  const QImage golden = QImage(goldenPath).convertToFormat(QImage::Format_ARGB32);
-  if (golden.isNull())
-    return ::testing::AssertionFailure() << "missing golden image " << goldenPath.toStdString()
-                                         << " (generate with TALVENOR_UPDATE_GOLDEN=1)";
-  const auto fail = [&](const std::string& why) {
-    QDir().mkpath(QStringLiteral("watermark-failures"));
-    a.save(QStringLiteral("watermark-failures/") + name + QStringLiteral("-actual.png"));
-    if (golden.size() == a.size()) {
-      QImage diff(a.size(), QImage::Format_RGB32);
-      for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-          const QRgb p = a.pixel(x, y), q = golden.pixel(x, y);
-          diff.setPixel(x, y, qRgb(std::abs(qRed(p) - qRed(q)) * 4 % 256, std::abs(qGreen(p) - qGreen(q)) * 4 % 256,
-                                   std::abs(qBlue(p) - qBlue(q)) * 4 % 256));
-        }
-      diff.save(QStringLiteral("watermark-failures/") + name + QStringLiteral("-diff.png"));
-    }
-    return ::testing::AssertionFailure() << name.toStdString() << ": " << why
-                                         << " (actual and diff in watermark-failures/)";
-  };
-  if (golden.size() != a.size()) return fail("size differs from the golden image");
-  long over = 0;
-  int worst = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb p = a.pixel(x, y), q = golden.pixel(x, y);
-      const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-      worst = std::max(worst, d);
-      if (d > maxDelta) ++over;
-    }
-  const double share = static_cast<double>(over) / (a.width() * a.height());
-  if (share > maxShare)
-    return fail(std::to_string(over) + " pixels over the delta (share " + std::to_string(share) +
-                ", worst " + std::to_string(worst) + ")");
-  return ::testing::AssertionSuccess();
+  return compareWithGolden(actual, name,
+                           {watermarkDataDir(), QStringLiteral("watermark-failures")}, maxDelta,
+                           maxShare);
 }
 
 }  // namespace talvenor::test
