@@ -19,6 +19,7 @@
 #include "profile_records.h"
 #include "scripted_interaction.h"
 #include "temp_dir.h"
+#include "test_files.h"
 #include "utility.h"
 
 namespace talvenor {
@@ -40,25 +41,13 @@ void makeImage(const QString& path, int w, int h, int seed, bool alpha = false) 
   ASSERT_FALSE(imaging::saveImage(work, path)) << path.toStdString();
 }
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
-
-QByteArray readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // File name -> bytes of every file under a folder.
 std::map<QString, QByteArray> contents(const QString& folder) {
   std::map<QString, QByteArray> out;
   QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString path = it.next();
-    out[QDir(folder).relativeFilePath(path)] = readAll(path);
+    out[QDir(folder).relativeFilePath(path)] = test::fileBytes(path);
   }
   return out;
 }
@@ -124,7 +113,7 @@ TEST(CliConvert, OnExistsPolicies) {
     test::ScratchDir dir;
     makeImage(dir.file("in/a.png"), 20, 20, 1);
     makeImage(dir.file("in/b.png"), 20, 20, 2);
-    writeBytes(dir.file("out/a.png"), "existing");
+    test::writeBytes(dir.file("out/a.png"), "existing");
     EXPECT_EQ(convert({"--format", "png", "--on-exists", policy, "--out", dir.file("out"),
                        dir.file("in/a.png"), dir.file("in/b.png")}),
               kExitAllConverted);
@@ -132,7 +121,7 @@ TEST(CliConvert, OnExistsPolicies) {
     if (policy == "overwrite")
       EXPECT_EQ(sizeOf(dir.file("out/a.png")), QSize(20, 20));
     else
-      EXPECT_EQ(readAll(dir.file("out/a.png")), "existing");  // left untouched
+      EXPECT_EQ(test::fileBytes(dir.file("out/a.png")), "existing");  // left untouched
   }
 }
 
@@ -143,7 +132,7 @@ TEST(CliConvert, RecursiveFolderTakesItsImagesThenSubfolders) {
   makeImage(dir.file("in/a.png"), 11, 5, 2);
   makeImage(dir.file("in/sub/z.png"), 13, 5, 3);
   makeImage(dir.file("in/sub/deeper/y.gif"), 14, 5, 4);
-  writeBytes(dir.file("in/readme.txt"), "not an image");
+  test::writeBytes(dir.file("in/readme.txt"), "not an image");
 
   ASSERT_EQ(convert({"--format", "png", "--rename", "{Counter}", "--recursive", "--out",
                      dir.file("out"), dir.file("in")}),
@@ -178,11 +167,11 @@ TEST(CliConvert, OneDocument) {
   EXPECT_EQ(imaging::pageCount(dir.file("out/album.tif")), 2);
 
   // Skipping an existing document is the policy at work, not a failure.
-  const QByteArray before = readAll(dir.file("out/album.tif"));
+  const QByteArray before = test::fileBytes(dir.file("out/album.tif"));
   EXPECT_EQ(convert({"--format", "tif", "--in-one-doc", "album", "--on-exists", "skip", "--out",
                      dir.file("out"), dir.file("a.png")}),
             kExitAllConverted);
-  EXPECT_EQ(readAll(dir.file("out/album.tif")), before);
+  EXPECT_EQ(test::fileBytes(dir.file("out/album.tif")), before);
   // Rename gives the second document the first free number.
   EXPECT_EQ(convert({"--format", "tif", "--in-one-doc", "album", "--out", dir.file("out"),
                      dir.file("a.png")}),
@@ -193,7 +182,7 @@ TEST(CliConvert, OneDocument) {
 TEST(CliConvert, ExitCodes) {
   test::ScratchDir dir;
   makeImage(dir.file("good.png"), 8, 8, 1);
-  writeBytes(dir.file("broken.png"), QByteArray("\x89PNG\r\n\x1a\n truncated", 19));
+  test::writeBytes(dir.file("broken.png"), QByteArray("\x89PNG\r\n\x1a\n truncated", 19));
   const struct {
     const char* name;
     QStringList args;
@@ -253,7 +242,7 @@ TEST(CliConvert, ProfileMatchesTheSameSettingsInAJobFile) {
   border.Left = border.Right = border.Top = border.Bottom = 3;
   border.Color = 0x0000FF;
   profile.BorderPointer = border;
-  writeBytes(dir.file("web.xml"), ProfileToXml(profile));
+  test::writeBytes(dir.file("web.xml"), ProfileToXml(profile));
 
   ASSERT_EQ(convert(QStringList{"--profile", dir.file("web.xml"), "--out", dir.file("profile")} +
                     sources),

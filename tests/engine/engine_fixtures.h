@@ -1,4 +1,4 @@
-// Generated images and small helpers for the engine tests.
+// Generated images for the engine tests; the file helpers of test_files.h come with them.
 #pragma once
 
 #include <vector>
@@ -18,6 +18,7 @@
 #include "document_writers.h"
 #include "imaging.h"
 #include "scripted_interaction.h"
+#include "test_files.h"
 
 namespace talvenor::test {
 
@@ -53,22 +54,6 @@ inline QSize imageSize(const QString& path) {
   imaging::ReadParams params;
   if (!imaging::readHeader(path, params).ok()) return {};
   return QSize(params.OriginalWidth, params.OriginalHeight);
-}
-
-inline QByteArray fileBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline void writeBytes(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
-
-// Names of the files in a folder, sorted.
-inline QStringList filesIn(const QString& folder) {
-  return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
 }  // namespace talvenor::test

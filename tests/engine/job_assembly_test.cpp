@@ -18,6 +18,7 @@
 #include "records.h"
 #include "scripted_interaction.h"
 #include "temp_dir.h"
+#include "test_files.h"
 
 namespace talvenor {
 namespace {
@@ -33,17 +34,6 @@ void makeImage(const QString& path, int w, int h, int seed = 0) {
   imaging::WorkImage work;
   ASSERT_FALSE(imaging::fromQImage(work, image));
   ASSERT_FALSE(imaging::saveImage(work, path)) << path.toStdString();
-}
-
-void writeText(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
-
-QByteArray readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 TConvertInfo settingsFor(const QString& out, int preNameIdx, const QString& pattern = {}) {
@@ -197,7 +187,7 @@ TEST_P(OnDiskClashTest, ExistingFileIsSettledWithoutForce) {
   const QStringList sources = {dir.file("in/a.png"), dir.file("in/b.png")};
   for (int i = 0; i < sources.size(); ++i) makeImage(sources[i], 6, 6, i);
   QDir().mkpath(dir.file("out"));
-  writeText(dir.file("out/a.jpg"), "keep me");
+  test::writeBytes(dir.file("out/a.jpg"), "keep me");
   ScriptedInteraction prompts;
   prompts.setSameNameAnswer(c.choice);
   const QStringList names = GetOutputFileNames(
@@ -205,7 +195,7 @@ TEST_P(OnDiskClashTest, ExistingFileIsSettledWithoutForce) {
   QStringList expected;
   for (const QString& e : c.expected) expected << (e == kSkipEntry ? e : dir.file("out/" + e));
   EXPECT_EQ(names, expected);
-  EXPECT_EQ(readAll(dir.file("out/a.jpg")), "keep me");  // naming never touches the file
+  EXPECT_EQ(test::fileBytes(dir.file("out/a.jpg")), "keep me");  // naming never touches the file
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -221,7 +211,7 @@ TEST(JobAssembly, ApplyToAllAnswersEveryLaterClashOfBothKinds) {
   const QStringList sources = {dir.file("in/a.png"), dir.file("in2/a.png"), dir.file("in/b.png")};
   for (int i = 0; i < sources.size(); ++i) makeImage(sources[i], 6, 6, i);
   QDir().mkpath(dir.file("out"));
-  writeText(dir.file("out/b.jpg"), "old");
+  test::writeBytes(dir.file("out/b.jpg"), "old");
   ScriptedInteraction prompts;
   prompts.setSameNameAnswer(mrRename, true);
   const QStringList names = GetOutputFileNames(
@@ -237,7 +227,7 @@ TEST(JobAssembly, OverwriteOfReadOnlyFileAsksAndNoSkips) {
   makeImage(src, 6, 6);
   QDir().mkpath(dir.file("out"));
   const QString existing = dir.file("out/a.jpg");
-  writeText(existing, "read only");
+  test::writeBytes(existing, "read only");
   QFile::setPermissions(existing, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
   for (const auto& [answer, expected] :
        {std::pair{mrNo, kSkipEntry}, std::pair{mrYes, dir.file("out/a_001.jpg")}}) {
@@ -249,7 +239,7 @@ TEST(JobAssembly, OverwriteOfReadOnlyFileAsksAndNoSkips) {
     EXPECT_EQ(names, QStringList{expected});
     EXPECT_EQ(prompts.recordsWithId(MessageId::CantOverwrite).size(), 1u);
   }
-  EXPECT_EQ(readAll(existing), "read only");
+  EXPECT_EQ(test::fileBytes(existing), "read only");
 }
 
 // ---- Checks -----------------------------------------------------------------------------------
@@ -281,7 +271,7 @@ TEST(JobAssembly, DestinationIsCreatedOrRefused) {
   EXPECT_EQ(PrepareDestination(dir.file("new/deeper"), false), DestinationState::Missing);
   EXPECT_EQ(PrepareDestination(dir.file("new/deeper"), true), DestinationState::Ready);
   EXPECT_TRUE(QFileInfo(dir.file("new/deeper")).isDir());
-  writeText(dir.file("plainfile"), "x");
+  test::writeBytes(dir.file("plainfile"), "x");
   EXPECT_EQ(PrepareDestination(dir.file("plainfile/sub"), true), DestinationState::CreateFailed);
 }
 
@@ -293,7 +283,7 @@ TEST(JobAssembly, FolderSourcesComeInNameOrderThenSubfolders) {
        {"b.jpg", "a.png", "notes.txt", "sub/c.jpg", "sub/deep/e.tif", "sub2/d.gif"}) {
     const QString path = dir.file(QString::fromUtf8(f));
     QDir().mkpath(QFileInfo(path).absolutePath());
-    writeText(path, "x");
+    test::writeBytes(path, "x");
   }
 
   QStringList missing;
@@ -316,7 +306,7 @@ TEST(JobAssembly, ProfileJobNamesAvoidExistingFilesAndEachOther) {
   for (int i = 0; i < sources.size(); ++i) makeImage(sources[i], 6, 6, i);
   const QString folder = dir.file("Talvenor Converted/");
   QDir().mkpath(folder);
-  writeText(folder + "x.jpg", "existing");
+  test::writeBytes(folder + "x.jpg", "existing");
 
   TConvertInfo settings;
   settings.Format = ifJpg;
@@ -334,7 +324,7 @@ TEST(JobAssembly, OneDocumentProfileJobGetsUntitledName) {
   const QString src = dir.file("a.png");
   makeImage(src, 6, 6);
   QDir().mkpath(dir.file("out"));
-  writeText(dir.file("out/Untitled.pdf"), "x");
+  test::writeBytes(dir.file("out/Untitled.pdf"), "x");
   TConvertInfo settings;
   settings.Format = ifPdf;
   settings.InOneDoc = true;
@@ -365,7 +355,7 @@ TEST(JobAssembly, GifFrameIsTheLargestOutputSize) {
   const QStringList sources = {dir.file("wide.png"), dir.file("tall.png"), dir.file("bad.png")};
   makeImage(sources[0], 40, 30);
   makeImage(sources[1], 20, 50);
-  writeText(sources[2], "not an image");
+  test::writeBytes(sources[2], "not an image");
   int w = 0, h = 0;
   GetGifMaxSize(w, h, sources, nullptr, nullptr, nullptr);
   EXPECT_EQ(w, 40);

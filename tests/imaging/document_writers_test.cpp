@@ -8,6 +8,7 @@
 #include "imaging.h"
 #include "imaging_fixtures.h"
 #include "temp_dir.h"
+#include "test_files.h"
 
 using namespace talvenor;
 using namespace talvenor::imaging;
@@ -27,12 +28,6 @@ int countedPages(DocumentWriter::Kind kind, const QString& path) {
       return test::runTool("identify", {path}).count(QRegularExpression("\\n"));
   }
   return -1;
-}
-
-QByteArray contents(const QString& path) {
-  QFile f(path);
-  f.open(QIODevice::ReadOnly);
-  return f.readAll();
 }
 
 const struct { DocumentWriter::Kind kind; const char* ext; } kKinds[] = {
@@ -84,13 +79,13 @@ TEST(DocumentWriter, WithoutCommitOrPagesNothingChanges) {
       ASSERT_FALSE(abandoned.begin());
       ASSERT_FALSE(abandoned.addPage(test::workImage(20, 20)));
     }  // destroyed without commit
-    EXPECT_EQ(contents(path), "previous document") << k.ext;
+    EXPECT_EQ(test::fileBytes(path), "previous document") << k.ext;
     EXPECT_TRUE(test::hiddenFiles(dir.path()).isEmpty()) << k.ext;
 
     DocumentWriter empty(k.kind, path);
     ASSERT_FALSE(empty.begin());
     EXPECT_FALSE(empty.commit());
-    EXPECT_EQ(contents(path), "previous document") << k.ext;
+    EXPECT_EQ(test::fileBytes(path), "previous document") << k.ext;
 
     DocumentWriter none(k.kind, dir.file(QString("new.") + k.ext));
     EXPECT_FALSE(none.commit());

@@ -8,17 +8,12 @@
 #include "imaging.h"
 #include "imaging_fixtures.h"
 #include "temp_dir.h"
+#include "test_files.h"
 
 using namespace talvenor;
 using namespace talvenor::imaging;
 
 namespace {
-
-QByteArray contents(const QString& path) {
-  QFile f(path);
-  f.open(QIODevice::ReadOnly);
-  return f.readAll();
-}
 
 TEST(Writer, EveryFormatRoundTripsWithDefaults) {
   const struct { const char* ext; int tolerance; } cases[] = {
@@ -57,10 +52,10 @@ TEST(Writer, RefusedDestinationIsCannotCreateAndKeepsTheOldFile) {
 
   const QString readOnly = dir.file("ro.png");
   ASSERT_FALSE(saveImage(test::workImage(4, 4), readOnly));
-  const QByteArray before = contents(readOnly);
+  const QByteArray before = test::fileBytes(readOnly);
   QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
   EXPECT_EQ(saveImage(test::workImage(8, 8), readOnly).Kind, ImageErrorKind::CannotCreate);
-  EXPECT_EQ(contents(readOnly), before);
+  EXPECT_EQ(test::fileBytes(readOnly), before);
 }
 
 TEST(Writer, ReplacesAnExistingFileOnlyWhenComplete) {
@@ -79,13 +74,13 @@ TEST(Writer, CancelledWriteLeavesNothingAndKeepsTheOldFile) {
     test::ScratchDir dir;
     const QString path = dir.file(QString("c.") + ext);
     ASSERT_FALSE(saveImage(test::workImage(16, 16), path));
-    const QByteArray before = contents(path);
+    const QByteArray before = test::fileBytes(path);
     WorkImage big = test::workImage(1200, 900);
     ASSERT_FALSE(rotate(big, 30, 0));  // an unevaluated pipeline, so progress is reported
     int calls = 0;
     const ImageError error = saveImage(big, path, [&](int) { return ++calls < 2; });
     EXPECT_EQ(error.Kind, ImageErrorKind::Aborted) << ext << ": " << error.Message.toStdString();
-    EXPECT_EQ(contents(path), before) << ext;
+    EXPECT_EQ(test::fileBytes(path), before) << ext;
     EXPECT_TRUE(test::hiddenFiles(dir.path()).isEmpty()) << ext;
   }
 }

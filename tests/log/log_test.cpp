@@ -7,15 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "temp_dir.h"
+#include "test_files.h"
 
 using namespace talvenor;
 
 namespace {
-
-QByteArray readBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 const QDateTime kTime(QDate(2011, 7, 4), QTime(13, 45, 10));
 
@@ -46,7 +42,7 @@ TEST_F(LogFixture, InitCreatesFolderAndEmptyFileAndKeepsExistingFile) {
   file.close();
   TLog again;
   EXPECT_TRUE(again.Init(path));
-  EXPECT_EQ(readBytes(path), QByteArray("kept\r\n"));
+  EXPECT_EQ(test::fileBytes(path), QByteArray("kept\r\n"));
 }
 
 TEST(Log, InitThatCannotCreateTheFileKeepsNoPath) {
@@ -66,11 +62,11 @@ TEST(Log, InitThatCannotCreateTheFileKeepsNoPath) {
 TEST_F(LogFixture, BothWriteVariantsProduceTheLayout) {
   // The record variant: the record, then one empty line.
   EXPECT_TRUE(log.WriteLog(errorRecord(), false));
-  EXPECT_EQ(readBytes(path), QByteArray("Type: Error\r\n"
-                                        "Time: 2011/07/04/13/45/10\r\n"
-                                        "Info: a\r\n"
-                                        "      b\r\n"
-                                        "\r\n"));
+  EXPECT_EQ(test::fileBytes(path), QByteArray("Type: Error\r\n"
+                                              "Time: 2011/07/04/13/45/10\r\n"
+                                              "Info: a\r\n"
+                                              "      b\r\n"
+                                              "\r\n"));
 
   // The list variant: one empty line, then the record, nothing after it.
   auto owned = std::make_unique<TLogInfo>(errorRecord());
@@ -80,11 +76,11 @@ TEST_F(LogFixture, BothWriteVariantsProduceTheLayout) {
   ASSERT_EQ(idx, 0);
   EXPECT_TRUE(log.WriteLog(idx, false));
   EXPECT_TRUE(
-      readBytes(path).endsWith("\r\n"
-                               "\r\n"
-                               "Type: Statistics\r\n"
-                               "Time: 2011/07/04/13/45/10\r\n"
-                               "Info: only\r\n"));
+      test::fileBytes(path).endsWith("\r\n"
+                                     "\r\n"
+                                     "Type: Statistics\r\n"
+                                     "Time: 2011/07/04/13/45/10\r\n"
+                                     "Info: only\r\n"));
 }
 
 TEST_F(LogFixture, RecordTypesAndRecordsWithoutOrWithBrokenLines) {

@@ -6,18 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "temp_dir.h"
+#include "test_files.h"
 #include "utility.h"
 
 using namespace talvenor;
 
 namespace {
-
-void writeBytes(const QString& path, const QByteArray& data) {
-  QDir().mkpath(FolderOf(path));
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(data);
-}
 
 TEST(ProgramData, KeysAreSplitAtTheFirstEqualsAndComparedExactly) {
   const TProgramInfo info = ParseProgramData(
@@ -51,7 +45,7 @@ TEST(ProgramData, MissingFileGivesTheMessageAndNoInformation) {
   EXPECT_EQ(message,
             "Can't load program data.\n\rCheck file \"" + dir.path() + "/data/const.dat\" exists.");
 
-  writeBytes(dir.file("data/const.dat"), "AppName=Here\n");
+  test::writeBytes(dir.file("data/const.dat"), "AppName=Here\n");
   const auto info = LoadProgramData(dir.path() + "/", &message);
   ASSERT_TRUE(info.has_value());
   EXPECT_EQ(info->AppName, "Here");
@@ -118,13 +112,14 @@ TEST(ImageFilter, LoadingReportsMissingAndDamagedFiles) {
   EXPECT_EQ(message, "Can't load image filter.\n\rCheck file \"" + dir.path() +
                          "/data/filter.xml\" exists.");
 
-  writeBytes(dir.file("data/filter.xml"), "<r><F Name=\"A\"><Extension Value=\"*.a\"/></F><F");
+  test::writeBytes(dir.file("data/filter.xml"),
+                   "<r><F Name=\"A\"><Extension Value=\"*.a\"/></F><F");
   const auto partial = LoadImageFilter(dir.path(), &message);
   ASSERT_TRUE(partial.has_value());
   EXPECT_EQ(*partial, "A|*.a|");
   EXPECT_TRUE(message.contains("filter.xml")) << message.toStdString();
 
-  writeBytes(dir.file("data/filter.xml"), "\xff\xfe garbage");
+  test::writeBytes(dir.file("data/filter.xml"), "\xff\xfe garbage");
   EXPECT_FALSE(LoadImageFilter(dir.path(), &message).has_value());
   EXPECT_FALSE(message.isEmpty());
 }

@@ -8,21 +8,11 @@
 
 #include "settings_ini.h"
 #include "temp_dir.h"
+#include "test_files.h"
 
 using namespace talvenor;
 
 namespace {
-
-QByteArray readBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& data) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(data);
-}
 
 struct SettingsFixture : ::testing::Test {
   test::ScratchDir dir;
@@ -46,7 +36,7 @@ struct SettingsFixture : ::testing::Test {
 };
 
 TEST_F(SettingsFixture, ReadsTheRecentFoldersInOrder) {
-  writeBytes(ini, "[Folder]\r\nFolder0=C:\\A\r\nFolder1=C:\\B\r\n");
+  test::writeBytes(ini, "[Folder]\r\nFolder0=C:\\A\r\nFolder1=C:\\B\r\n");
   const TSettings s = load();
   EXPECT_EQ(s.Folders, (QStringList{"C:\\A", "C:\\B"}));
   EXPECT_TRUE(s.ShowDlg);
@@ -79,7 +69,7 @@ TEST_F(SettingsFixture, RecentFolderRules) {
   };
   for (const auto& c : cases) {
     QFile::remove(ini);
-    if (!c.ini.isNull()) writeBytes(ini, c.ini);
+    if (!c.ini.isNull()) test::writeBytes(ini, c.ini);
     EXPECT_EQ(load().Folders, c.expected) << c.name;
   }
 }
@@ -93,7 +83,7 @@ TEST_F(SettingsFixture, RoundTripLooksAsDescribed) {
   s.SelFolderDir = folder("sel");
   s.DesFolderDir = folder("des");
   ASSERT_TRUE(SaveSettings(config, s));
-  EXPECT_EQ(QString::fromUtf8(readBytes(ini)),
+  EXPECT_EQ(QString::fromUtf8(test::fileBytes(ini)),
             "[Folder]\n"
             "Folder0=/out/new\n"
             "Folder1=/out/old\n"
@@ -133,13 +123,13 @@ TEST_F(SettingsFixture, DeletedRememberedFolderFallsBackToPictures) {
 }
 
 TEST_F(SettingsFixture, SavingKeepsTheRestOfTheFile) {
-  writeBytes(ini,
-             "; written by hand\r\n[Folder]\r\nFolder0=/a\r\nFolder1=/b\r\nFolder2=/c\r\n"
-             "[Other]\r\nKey=kept\r\n");
+  test::writeBytes(ini,
+                   "; written by hand\r\n[Folder]\r\nFolder0=/a\r\nFolder1=/b\r\nFolder2=/c\r\n"
+                   "[Other]\r\nKey=kept\r\n");
   TSettings s = DefaultSettings(pictures);
   s.Folders = QStringList{"/z"};
   ASSERT_TRUE(SaveSettings(config, s));
-  const QString text = QString::fromUtf8(readBytes(ini));
+  const QString text = QString::fromUtf8(test::fileBytes(ini));
   EXPECT_TRUE(
       text.startsWith("; written by hand\r\n[Folder]\r\nFolder0=/z\r\nFolder1=/b\r\n"
                       "Folder2=/c\r\n[Other]\r\nKey=kept\r\n"))
@@ -162,8 +152,8 @@ TEST_F(SettingsFixture, BooleansAreOneAndZero) {
     bool expected;
   } cases[] = {{"1", true}, {"0", false}, {"7", true}, {"-1", true}, {"abc", true}, {"", true}};
   for (const auto& c : cases) {
-    writeBytes(ini, QByteArray("[Always show when conversion completed]\nValue=") + c.value +
-                        "\n[FSelFolderDir]\nRecursive=" + c.value + "\n");
+    test::writeBytes(ini, QByteArray("[Always show when conversion completed]\nValue=") + c.value +
+                              "\n[FSelFolderDir]\nRecursive=" + c.value + "\n");
     const TSettings s = load();
     EXPECT_EQ(s.ShowDlg, c.expected) << c.value;
     // Recursive defaults to false where the value is not a number.
@@ -172,17 +162,17 @@ TEST_F(SettingsFixture, BooleansAreOneAndZero) {
 }
 
 TEST_F(SettingsFixture, UnwritableOrUncreatableSettingsAreLeftAlone) {
-  writeBytes(ini, "[Folder]\nFolder0=/before\n");
+  test::writeBytes(ini, "[Folder]\nFolder0=/before\n");
   QFile::setPermissions(ini, QFileDevice::ReadOwner);
   TSettings s = DefaultSettings(pictures);
   s.Folders = QStringList{"/after"};
   EXPECT_FALSE(SaveSettings(config, s));
   QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  EXPECT_EQ(readBytes(ini), QByteArray("[Folder]\nFolder0=/before\n"));
+  EXPECT_EQ(test::fileBytes(ini), QByteArray("[Folder]\nFolder0=/before\n"));
 
   // A file where the config folder should be: nothing read, nothing written.
   const QString blocked = dir.file("blocked");
-  writeBytes(blocked, "x");
+  test::writeBytes(blocked, "x");
   TSettings untouched = DefaultSettings(pictures);
   EXPECT_FALSE(LoadSettings(blocked + "/config", untouched));
   EXPECT_EQ(untouched.OpenImageDir, pictures);
@@ -272,7 +262,7 @@ TEST(SystemProfileFolder, ReadFromTheSystemWideFile) {
   };
   for (const auto& c : cases) {
     QFile::remove(conf);
-    if (!c.text.isNull()) writeBytes(conf, c.text);
+    if (!c.text.isNull()) test::writeBytes(conf, c.text);
     EXPECT_EQ(ReadSystemProfileFolder(), c.expected) << c.name;
   }
   qunsetenv("TALVENOR_SYSTEM_CONFIG");

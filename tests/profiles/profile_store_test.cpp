@@ -12,6 +12,7 @@
 #include "profile_fixtures.h"
 #include "profile_store_loader.h"
 #include "temp_dir.h"
+#include "test_files.h"
 
 namespace talvenor {
 namespace {
@@ -20,12 +21,6 @@ QStringList namesOf(const TProfileList& list) {
   QStringList names;
   for (const TProfile& p : list.List) names << p.Name;
   return names;
-}
-
-void writeFile(const QString& path, const QByteArray& data) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-  file.write(data);
 }
 
 class ProfileStoreTest : public ::testing::Test {
@@ -123,7 +118,7 @@ TEST_F(ProfileStoreTest, OnlyPlainFilesAreReplaced) {
 
   // A link is not followed out of the folder.
   const QString target = m_scratch.file(QStringLiteral("target.txt"));
-  writeFile(target, "keep me");
+  test::writeBytes(target, "keep me");
   ASSERT_TRUE(QFile::link(target, m_folder + QStringLiteral("Link.xml")));
   EXPECT_EQ(store().SaveProfile(QStringLiteral("Link"), InitProfile(), true),
             SaveProfileWriteFailed);
@@ -178,12 +173,12 @@ TEST_F(ProfileStoreTest, InvalidFilesAreSkippedAndLeftAlone) {
   const QByteArray valid = ProfileToXml(test::fullProfile());
   QByteArray binary(4096, '\0');
   for (int i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>((i * 131 + 7) & 0xFF);
-  writeFile(m_folder + QStringLiteral("Truncated.xml"), valid.left(valid.size() / 3));
-  writeFile(m_folder + QStringLiteral("Binary.xml"), binary);
-  writeFile(m_folder + QStringLiteral("Empty.xml"), QByteArray());
-  writeFile(m_folder + QStringLiteral("Other.xml"), "<config><a/></config>");
-  writeFile(m_folder + QStringLiteral("Upper.XML"), valid);
-  writeFile(m_folder + QStringLiteral("notes.txt"), valid);
+  test::writeBytes(m_folder + QStringLiteral("Truncated.xml"), valid.left(valid.size() / 3));
+  test::writeBytes(m_folder + QStringLiteral("Binary.xml"), binary);
+  test::writeBytes(m_folder + QStringLiteral("Empty.xml"), QByteArray());
+  test::writeBytes(m_folder + QStringLiteral("Other.xml"), "<config><a/></config>");
+  test::writeBytes(m_folder + QStringLiteral("Upper.XML"), valid);
+  test::writeBytes(m_folder + QStringLiteral("notes.txt"), valid);
   ASSERT_TRUE(QDir(m_folder).mkdir(QStringLiteral("Folder.xml")));
 
   ProfileStoreHandle other = reopen();
@@ -213,7 +208,7 @@ TEST_F(ProfileStoreTest, DeleteProfile) {
 
 TEST_F(ProfileStoreTest, UnusableFolderAndCallsBeforeInitialize) {
   const QString file = m_scratch.file(QStringLiteral("plain-file"));
-  writeFile(file, "x");
+  test::writeBytes(file, "x");
   ProfileStoreHandle other = ProfileStoreLoader::open(QStringLiteral(PROFILE_STORE_PLUGIN_DIR));
   ASSERT_TRUE(other);
   EXPECT_EQ(other.Store->SaveProfile(QStringLiteral("x"), InitProfile(), false),
@@ -239,7 +234,7 @@ TEST(ProfileStoreLoaderTest, MissingLibraryIsReported) {
   EXPECT_FALSE(handle.Detail.isEmpty());
 
   // A file of the right name that is not a library is reported the same way.
-  writeFile(empty.file(QStringLiteral("libprofileManager.so")), "not a library");
+  test::writeBytes(empty.file(QStringLiteral("libprofileManager.so")), "not a library");
   const ProfileStoreHandle bogus = ProfileStoreLoader::open(empty.path());
   EXPECT_FALSE(bogus);
   EXPECT_EQ(bogus.Error, QStringLiteral("Can't load profileManager.dll"));
