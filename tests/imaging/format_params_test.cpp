@@ -15,8 +15,8 @@ using namespace talvenor::imaging;
 namespace {
 
 QString verbose(const QString& path) { return test::runTool("identify", {"-verbose", path}); }
-QString format(const QString& spec, const QString& path) {
-  return test::runTool("identify", {"-format", spec, path}).trimmed();
+QString format(const QString& pattern, const QString& path) {
+  return test::runTool("identify", {"-format", pattern, path}).trimmed();
 }
 
 QString save(const test::ScratchDir& dir, const QString& name, WorkImage image, TFormatInfo record,
