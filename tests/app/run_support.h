@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "cli_process.h"
+#include "locked_folder.h"
 #include "engine_fixtures.h"
 #include "temp_dir.h"
 
@@ -82,38 +83,5 @@ inline ToolResult runTool(const QString& program, const QStringList& args) {
       GTEST_SKIP() << program << " is not installed";                               \
   } while (false)
 
-// Makes a folder refuse new entries for as long as the object lives: the write bits are taken
-// away, and when the process can still create files there (root), the folder is made immutable.
-// ok() is false when neither works here.
-class LockedFolder {
- public:
-  explicit LockedFolder(const QString& folder) : m_folder(folder) {
-    ::chmod(QFile::encodeName(folder).constData(), 0555);
-    if (refusesFiles()) {
-      m_ok = true;
-      return;
-    }
-    m_immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) == 0;
-    m_ok = m_immutable && refusesFiles();
-  }
-  ~LockedFolder() {
-    if (m_immutable) QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_folder});
-    ::chmod(QFile::encodeName(m_folder).constData(), 0755);
-  }
-  LockedFolder(const LockedFolder&) = delete;
-  LockedFolder& operator=(const LockedFolder&) = delete;
-  bool ok() const { return m_ok; }
-
- private:
-  bool refusesFiles() const {
-    QFile probe(m_folder + QStringLiteral("/.probe"));
-    if (!probe.open(QIODevice::WriteOnly)) return true;
-    probe.remove();
-    return false;
-  }
-  QString m_folder;
-  bool m_immutable = false;
-  bool m_ok = false;
-};
 
 }  // namespace talvenor::test

@@ -1,6 +1,8 @@
 // The profile store plug-in, loaded the way the program loads it.
 #include "profile_manager.h"
 
+#include <optional>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "locked_folder.h"
 #include "profile_file.h"
 #include "profile_fixtures.h"
 #include "profile_store_loader.h"
@@ -132,12 +135,19 @@ TEST_F(ProfileStoreTest, AFailedOverwriteKeepsTheOldProfile) {
             SaveProfileStored);
   const QString path = m_folder + QStringLiteral("Locked.xml");
   ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
-  if (QFileInfo(path).isWritable()) {
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    GTEST_SKIP() << "file permissions do not bind this user";
+  {
+    // Where file permissions don't bind this user (root), the folder refuses the new file.
+    std::optional<test::LockedFolder> locked;
+    if (QFileInfo(path).isWritable()) {
+      locked.emplace(QFileInfo(path).absolutePath());
+      if (!locked->ok()) {
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        GTEST_SKIP() << "neither permissions nor an immutable folder bind this user";
+      }
+    }
+    EXPECT_EQ(store().SaveProfile(QStringLiteral("Locked"), InitProfile(), true),
+              SaveProfileWriteFailed);
   }
-  EXPECT_EQ(store().SaveProfile(QStringLiteral("Locked"), InitProfile(), true),
-            SaveProfileWriteFailed);
   QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   const TProfileList list = reopen().Store->GetProfiles();
   ASSERT_EQ(list.Count(), 1);
