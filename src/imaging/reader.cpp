@@ -273,6 +273,29 @@ ImageError loadRaw(const QString& path, WorkImage& image, const LoadOptions& opt
   return {};
 }
 
+// The most pixels one decoded page may hold in memory: 2^28 (16384 x 16384, 1 GiB with four
+// bands). A file a few bytes long can claim 60000 x 60000 pixels in its header, and decoding it
+// would take every byte of memory before the first row turns out to be missing.
+constexpr qint64 kMaxDecodedPixels = qint64(1) << 28;
+
+// Loaders that hand out the rows one after the other as they decode them, so a reduction while
+// loading keeps only the reduced image. The others (GIF, the ImageMagick loader, WebP, ...)
+// decode a whole page into memory whatever is done with it afterwards.
+bool loaderStreams(const QString& loader) {
+  for (const char* name : {"jpeg", "png", "tiff"})
+    if (loader.contains(QLatin1String(name), Qt::CaseInsensitive)) return true;
+  return false;
+}
+
+ImageError tooLarge(const QString& path, qint64 width, qint64 height) {
+  return makeError(ImageErrorKind::Other,
+                   QStringLiteral("%1: %2 x %3 pixels is too large to decode (at most %4 pixels)")
+                       .arg(path)
+                       .arg(width)
+                       .arg(height)
+                       .arg(kMaxDecodedPixels));
+}
+
 bool loaderHasPages(const QString& loader) {
   for (const char* name : {"tiff", "gif", "magick", "webp", "pdf", "heif"})
     if (loader.contains(QLatin1String(name), Qt::CaseInsensitive)) return true;
@@ -377,6 +400,11 @@ ImageError loadImage(const QString& path, WorkImage& image, const LoadOptions& o
       params = pageParams;
     }
 
+    const qint64 pageWidth = page.width();
+    const qint64 pageHeight = intField(page, "page-height", page.height());
+    if (!loaderStreams(loader) && pageWidth * pageHeight > kMaxDecodedPixels)
+      return tooLarge(path, pageWidth, pageHeight);
+
     std::optional<LoadResample> reduce;
     if (options.Resample && options.Shrink <= 1)
       reduce = options.Resample(params.OriginalWidth, params.OriginalHeight);
@@ -385,6 +413,11 @@ ImageError loadImage(const QString& path, WorkImage& image, const LoadOptions& o
                    reduce->Height > page.height() ||
                    (reduce->Width == page.width() && reduce->Height == page.height())))
       reduce.reset();
+
+    // What is kept in memory: the reduced image, or the whole page.
+    if (reduce ? qint64(reduce->Width) * reduce->Height > kMaxDecodedPixels
+               : pageWidth * pageHeight > kMaxDecodedPixels)
+      return tooLarge(path, pageWidth, pageHeight);
 
     vips::VImage pixels = detail::normalise(page);
     if (reduce) {
