@@ -26,6 +26,21 @@ namespace detail {
 
 // ---- OutputFile ---------------------------------------------------------------------------
 
+namespace {
+// The output's file name shortened so that "." + stem + ".XXXXXX.part" fits into the 255 bytes
+// a file name may have: an output name that is long but allowed must not fail for its
+// temporary. Cut between characters, never inside one.
+QString temporaryStem(const QString& fileName) {
+  constexpr qsizetype kMaxBytes = 255 - qsizetype(sizeof ".XXXXXX.part" - 1) - 1;
+  QString stem = fileName;
+  while (!stem.isEmpty() && QFile::encodeName(stem).size() > kMaxBytes) {
+    stem.chop(1);
+    if (!stem.isEmpty() && stem.back().isHighSurrogate()) stem.chop(1);
+  }
+  return stem;
+}
+}  // namespace
+
 OutputFile::OutputFile(QString finalPath) : m_final(std::move(finalPath)) {}
 
 OutputFile::~OutputFile() { discard(); }
@@ -40,13 +55,19 @@ ImageError OutputFile::create() {
   if (target.exists() && (target.isDir() || !target.isWritable() || !(target.permissions() & writeBits)))
     return makeError(ImageErrorKind::CannotCreate,
                      QStringLiteral("the file cannot be replaced: %1").arg(m_final));
-  QTemporaryFile temp(folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX.part"));
+  QTemporaryFile temp(folder + QStringLiteral("/.") + temporaryStem(target.fileName()) +
+                      QStringLiteral(".XXXXXX.part"));
   temp.setAutoRemove(false);
   if (!temp.open())
     return makeError(ImageErrorKind::CannotCreate,
                      QStringLiteral("cannot create a file in %1: %2").arg(folder, temp.errorString()));
+  // The file may be opened without a name first; it gets its name here, and a name the folder
+  // refuses leaves it empty.
   m_temp = temp.fileName();
   temp.close();
+  if (m_temp.isEmpty())
+    return makeError(ImageErrorKind::CannotCreate,
+                     QStringLiteral("cannot create a file in %1").arg(folder));
   // QTemporaryFile creates owner-only files; an output gets the usual permissions (umask).
   const mode_t mask = ::umask(0);
   ::umask(mask);
