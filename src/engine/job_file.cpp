@@ -583,7 +583,15 @@ bool ReadJobFile(const QString& path, JobFile& job, QString& error) {
     error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
     return false;
   }
-  return ParseJob(file.readAll(), QFileInfo(path).absolutePath(), job, error);
+  // Read with a ceiling: a job is a few kilobytes, and a path such as /dev/zero or a pipe would
+  // otherwise be read until memory runs out.
+  constexpr qint64 kMaxJobFileSize = 64 * 1024 * 1024;
+  const QByteArray bytes = file.read(kMaxJobFileSize + 1);
+  if (bytes.size() > kMaxJobFileSize) {
+    error = QStringLiteral("larger than %1 MiB: not a job file").arg(kMaxJobFileSize / (1024 * 1024));
+    return false;
+  }
+  return ParseJob(bytes, QFileInfo(path).absolutePath(), job, error);
 }
 
 }  // namespace talvenor
