@@ -5,11 +5,11 @@
 #include <optional>
 #include <thread>
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine_texts.h"
@@ -465,7 +465,24 @@ int runConvertCommand(const QStringList& args) {
       job.InOneDoc && QFileInfo::exists(IncludeTrailingSlash(job.DesFolder) + job.EdtName + u'.' +
                                         TPBImageManager::GetFormatExt(job.Format));
   const int jobs = o.Jobs > 0 ? o.Jobs : std::max(1u, std::thread::hardware_concurrency());
-  const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+  // What each output path held before the run: an output counts as written only when the file
+  // there is new or another one than before (a replaced file is a new inode), not merely recent.
+  const auto pageZeroOf = [](const QString& des) {
+    return FolderOf(des) + u'/' + BaseName(des) + QStringLiteral("(0)") + ExtensionOf(des);
+  };
+  const auto stampOf = [](const QString& path) -> std::optional<std::pair<quint64, qint64>> {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    return std::make_pair(quint64(st.st_ino),
+                          qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+  };
+  std::map<QString, std::optional<std::pair<quint64, qint64>>> stampsBefore;
+  if (!job.InOneDoc)
+    for (const QString& des : outputs)
+      if (des != kSkipEntry) {
+        stampsBefore[des] = stampOf(des);
+        stampsBefore[pageZeroOf(des)] = stampOf(pageZeroOf(des));
+      }
   const ParallelRunResult run = ConvertImagesParallel(job, jobs, policy, progress);
   for (const QString& e : run.Errors) progress.line(QStringLiteral("error: ") + oneLine(e));
 
@@ -475,11 +492,10 @@ int runConvertCommand(const QStringList& args) {
     for (int i = 0; i < outputs.size() && i < sources.size(); ++i) {
       const QString& des = outputs[i];
       if (des == kSkipEntry) continue;
-      const QString page0 = FolderOf(des) + u'/' + BaseName(des) + QStringLiteral("(0)") +
-                            ExtensionOf(des);
+      const QString page0 = pageZeroOf(des);
       const auto fresh = [&](const QString& p) {
-        const QFileInfo info(p);
-        return info.exists() && info.lastModified() >= started;
+        const auto now = stampOf(p);
+        return now && now != stampsBefore[p];
       };
       if (fresh(des) || fresh(page0)) continue;
       ++failed;
