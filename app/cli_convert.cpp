@@ -305,6 +305,14 @@ class CliProgress : public ProgressSink {
   void setMiniLabel(const QString&) override {}
   int miniLabelWidth() const override { return 80; }
   int textWidth(const QString& text) const override { return static_cast<int>(text.size()); }
+  // Kept for the summary: the first reason each source failed for, by source path.
+  void sourceFailed(int, const QString& path, const QString& reason) override {
+    m_reasons.try_emplace(path, reason);
+  }
+  QString reasonFor(const QString& path) const {
+    const auto found = m_reasons.find(path);
+    return found == m_reasons.end() ? QString() : found->second;
+  }
 
   // A message line that must not be mixed into the bar.
   void line(const QString& text) {
@@ -341,6 +349,7 @@ class CliProgress : public ProgressSink {
   int m_total = 0;
   int m_done = 0;
   bool m_barShown = false;
+  std::map<QString, QString> m_reasons;
 };
 
 }  // namespace
@@ -501,8 +510,12 @@ int runConvertCommand(const QStringList& args) {
       ++failed;
       bool reported = false;
       for (const QString& t : failedTexts) reported = reported || t.endsWith(sources[i]) || t.endsWith(des);
-      if (!reported)
-        progress.line(QStringLiteral("failed: %1: could not be read or converted").arg(sources[i]));
+      if (reported) continue;
+      const QString reason = progress.reasonFor(sources[i]);
+      progress.line(QStringLiteral("failed: %1: %2")
+                        .arg(sources[i], reason.isEmpty()
+                                             ? QStringLiteral("could not be read or converted")
+                                             : oneLine(reason)));
     }
   } else if (run.Result.Converted == 0 && !(documentExisted && o.OnExists == mrSkip)) {
     failed += static_cast<int>(sources.size());

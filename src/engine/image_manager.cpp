@@ -103,6 +103,37 @@ void TPBImageManager::ShowNotice(MessageId id, const QString& text) {
   prompter()->showMessage(Message{MessageKind::Error, text, mbOK, id});
 }
 
+namespace {
+// A reason in plain words: what went wrong, then the library's own message.
+QString withDetail(const QString& what, const QString& detail) {
+  return detail.isEmpty() ? what : what + QStringLiteral(": ") + detail;
+}
+}  // namespace
+
+void TPBImageManager::ReportLoadFailure(int index, const QString& src,
+                                        const imaging::ImageError& err) {
+  using imaging::ImageErrorKind;
+  if (err.ok() || err.Kind == ImageErrorKind::CannotOpen || err.Kind == ImageErrorKind::Aborted)
+    return;
+  // The reader has one error kind for every decoding failure; its message tells them apart.
+  QString reason;
+  if (err.Message.contains(QLatin1String("unsupported image format")))
+    reason = err.Message;
+  else if (err.Message.contains(QLatin1String("too large to decode")))
+    reason = withDetail(QStringLiteral("image too large to decode"), err.Message);
+  else
+    reason = withDetail(QStringLiteral("corrupt or truncated image"), err.Message);
+  progressSink()->sourceFailed(index, src, reason);
+}
+
+void TPBImageManager::ReportWriteFailure(int index, const QString& src,
+                                         const imaging::ImageError& err) {
+  using imaging::ImageErrorKind;
+  if (err.ok() || err.Kind == ImageErrorKind::CannotCreate || err.Kind == ImageErrorKind::Aborted)
+    return;
+  progressSink()->sourceFailed(index, src, withDetail(QStringLiteral("write failed"), err.Message));
+}
+
 bool TPBImageManager::CancelledInWindow() const {
   return m_windowOpen && progressSink()->isCancelled();
 }
@@ -212,13 +243,15 @@ void TPBImageManager::ConvertFiles(TConvertInfo& Info, TConvertReturnInfo& resul
   // Writes the working image to target; false when the run is to end (cancelled). A file that
   // cannot be created is reported under the source's destination, also for the page files
   // derived from it.
-  const auto write = [&](const QString& target, const QString& destination, bool& written) {
+  const auto write = [&](const QString& target, const QString& destination, int index,
+                         const QString& src, bool& written) {
     FStatus = msConvert;
     const imaging::ImageError err = imaging::saveImage(FIevt, target, ioProgress);
     FStatus = msIdle;
     written = err.ok();
     if (err.Kind == imaging::ImageErrorKind::CannotCreate)
       ShowNotice(MessageId::CannotCreate, texts::kCannotCreate + destination);
+    ReportWriteFailure(index, src, err);
     return err.Kind != imaging::ImageErrorKind::Aborted;
   };
   const auto pipelineFailed = [&](const imaging::ImageError& err) {
@@ -245,10 +278,16 @@ void TPBImageManager::ConvertFiles(TConvertInfo& Info, TConvertReturnInfo& resul
     bool converted = false;
     if (kind == imaging::FileKind::Tiff || kind == imaging::FileKind::Gif) {
       const int pages = imaging::pageCount(src);
+      if (pages <= 0)
+        ReportLoadFailure(index, src,
+                          {imaging::ImageErrorKind::Other, QStringLiteral("no readable page")});
       for (int p = 0; p < pages && !endRun; ++p) {
         const imaging::ImageError err = LoadSource(src, p, false, resample);
         if (err.Kind == imaging::ImageErrorKind::Aborted) endRun = true;
-        if (!err.ok()) continue;
+        if (!err.ok()) {
+          ReportLoadFailure(index, src, err);
+          continue;
+        }
         if (!CheckOutputSize(Info)) { endRun = true; break; }
         if (const imaging::ImageError perr = ProcessImage(kAllSteps, index, Info)) {
           pipelineFailed(perr);
@@ -256,20 +295,23 @@ void TPBImageManager::ConvertFiles(TConvertInfo& Info, TConvertReturnInfo& resul
           break;
         }
         bool written = false;
-        if (!write(PageTarget(des, p), des, written)) endRun = true;
+        if (!write(PageTarget(des, p), des, index, src, written)) endRun = true;
         converted = converted || written;
       }
     } else {
       const imaging::ImageError err =
           LoadSource(src, 0, kind == imaging::FileKind::CameraRaw, resample);
       if (err.Kind == imaging::ImageErrorKind::Aborted) break;
-      if (!err.ok()) continue;
+      if (!err.ok()) {
+        ReportLoadFailure(index, src, err);
+        continue;
+      }
       if (!CheckOutputSize(Info)) break;
       if (const imaging::ImageError perr = ProcessImage(kAllSteps, index, Info)) {
         pipelineFailed(perr);
         break;
       }
-      if (!write(des, des, converted)) break;
+      if (!write(des, des, index, src, converted)) break;
     }
     if (endRun || !converted) continue;
 

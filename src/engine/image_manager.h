@@ -11,8 +11,10 @@
 // Results: per-file runs count converted sources against ImageCount; a one-document run counts
 // as one image (Converted 1 once the sources were worked through, Total 0 when cancelled).
 // Expected failures (unreadable sources, uncreatable outputs) are reported through the Prompter
-// and skipped; an imaging error inside the pipeline ends the run, which is then cleaned up, and
-// its text is kept in lastError(). Nothing throws.
+// and skipped; sources that fail without a message (undecodable, too large, a failed write) are
+// skipped with their reason passed to ProgressSink::sourceFailed. An imaging error inside the
+// pipeline ends the run, which is then cleaned up, and its text is kept in lastError().
+// Nothing throws.
 //
 // Single-threaded: call from one thread; no re-entry while a run is going on.
 #pragma once
@@ -129,6 +131,11 @@ class TPBImageManager {
   imaging::ImageError LoadSource(const QString& src, int page, bool rawOptions,
                                  const TResizeInfo* resample = nullptr);
   void ShowNotice(MessageId id, const QString& text);
+  // Tells the progress sink's diagnostics why source `index` (file src) failed to load, unless
+  // a message box already said so (CannotOpen) or the user aborted.
+  void ReportLoadFailure(int index, const QString& src, const imaging::ImageError& err);
+  // The same for a write that failed for another reason than an uncreatable output.
+  void ReportWriteFailure(int index, const QString& src, const imaging::ImageError& err);
   bool CancelledInWindow() const;
   void SetMiniLabel(const QString& src);
   void StepProgress(bool& cancelled);

@@ -107,6 +107,7 @@ void TPBImageManager::ConvertToDocument(int kindValue, TConvertInfo& Info,
       // The document could not be started; the next page tries again.
       if (err.Kind == ImageErrorKind::CannotCreate)
         ShowNotice(MessageId::CannotCreate, texts::kCannotCreate + path);
+      ReportWriteFailure(s, Info.SrcFiles[s], err);
       return Page::FailedFirst;
     }
     m_lastError = err.Message.isEmpty() ? texts::kCannotCreate + path : err.Message;
@@ -139,10 +140,16 @@ void TPBImageManager::ConvertToDocument(int kindValue, TConvertInfo& Info,
     bool cancelled = false;
     if (fileKind == imaging::FileKind::Tiff || fileKind == imaging::FileKind::Gif) {
       const int pages = imaging::pageCount(src);
+      if (pages <= 0)
+        ReportLoadFailure(index, src,
+                          {imaging::ImageErrorKind::Other, QStringLiteral("no readable page")});
       for (int p = 0; p < pages && !ended && !cancelled; ++p) {
         const imaging::ImageError err = LoadSource(src, p, false);
         if (err.Kind == ImageErrorKind::Aborted) cancelled = true;
-        if (!err.ok()) continue;
+        if (!err.ok()) {
+          ReportLoadFailure(index, src, err);
+          continue;
+        }
         if (!CheckOutputSize(Info)) {
           ended = true;
           break;
@@ -154,7 +161,10 @@ void TPBImageManager::ConvertToDocument(int kindValue, TConvertInfo& Info,
     } else {
       const imaging::ImageError err = LoadSource(src, 0, false);
       if (err.Kind == ImageErrorKind::Aborted) cancelled = true;
-      else if (!err.ok()) continue;
+      else if (!err.ok()) {
+        ReportLoadFailure(index, src, err);
+        continue;
+      }
       else if (!CheckOutputSize(Info)) ended = true;
       else {
         const Page page = addPage(index);

@@ -122,12 +122,41 @@ class WorkerInteraction : public Prompter, public ProgressSink {
   int textWidth(const QString& text) const override {
     return m_queue.call<int>([&] { return m_progress.textWidth(text); });
   }
+  // The engine counts sources within its unit (after dropping missing ones); the calling thread
+  // hears the source's index in the whole job.
+  void sourceFailed(int index, const QString& path, const QString& reason) override {
+    int jobIndex = index;
+    if (m_unit && m_sources) {
+      const auto sourceAt = [&](int u) { return (*m_sources)[(*m_unit)[u]]; };
+      const int size = static_cast<int>(m_unit->size());
+      if (index >= 0 && index < size && sourceAt(index) == path) {
+        jobIndex = (*m_unit)[index];
+      } else {
+        for (int u = 0; u < size; ++u)
+          if (sourceAt(u) == path) {
+            jobIndex = (*m_unit)[u];
+            break;
+          }
+      }
+    }
+    m_queue.post(
+        [this, jobIndex, path, reason] { m_progress.sourceFailed(jobIndex, path, reason); });
+  }
+
+  // The source indices of the unit this worker runs now into `sources`, the job's source list
+  // (both outlive the unit's run).
+  void setUnit(const std::vector<int>* unit, const QStringList* sources) {
+    m_unit = unit;
+    m_sources = sources;
+  }
 
  private:
   MainThreadQueue& m_queue;
   Prompter& m_prompter;
   ProgressSink& m_progress;
   std::atomic<bool>& m_cancelled;
+  const std::vector<int>* m_unit = nullptr;
+  const QStringList* m_sources = nullptr;
 };
 
 }  // namespace
@@ -209,6 +238,7 @@ ParallelRunResult ConvertImagesParallel(TConvertInfo& job, int jobs, Prompter& p
           const std::size_t u = nextUnit.fetch_add(1);
           if (u >= units.size()) break;
           TConvertInfo unit = UnitJob(job, units[u]);
+          interaction.setUnit(&units[u], &job.SrcFiles);
           const TConvertReturnInfo r = engine.ConvertImages(unit);
           converted += r.Converted;
           if (!engine.lastError().isEmpty()) {

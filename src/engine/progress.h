@@ -6,6 +6,9 @@
 // file into the caller's label (setMiniLabel), fitted by DealStr with the label's width and text
 // measure. In both modes processEvents lets pending window events run; it is the only point at
 // which a Cancel click can happen. All calls come from the thread that runs the conversion.
+//
+// Diagnostics: sourceFailed tells why a source (or a page of one) was skipped where the run shows
+// no message for it. It is optional; the window ignores it, the command-line tool prints it.
 #pragma once
 
 #include <QString>
@@ -30,6 +33,13 @@ class ProgressSink {
   virtual void setMiniLabel(const QString& text) = 0;
   virtual int miniLabelWidth() const = 0;                  // pixels
   virtual int textWidth(const QString& text) const = 0;    // pixels in the label's font
+
+  // ---- Diagnostics, optional ----
+  // Source `index` of the job (the index after missing sources were dropped), file `path`, was
+  // skipped or lost a page for `reason`, plain words with the imaging library's message, e.g.
+  // "corrupt or truncated image: ..." or "write failed: ...". Called only where no message box
+  // is shown; an unopenable file or an uncreatable output goes through the Prompter instead.
+  virtual void sourceFailed(int /*index*/, const QString& /*path*/, const QString& /*reason*/) {}
 };
 
 }  // namespace talvenor

@@ -10,6 +10,11 @@
 #include <QImage>
 #include <QPainter>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include "image_manager.h"
@@ -206,6 +211,54 @@ TEST(CliConvert, ExitCodes) {
   for (const auto& c : cases) EXPECT_EQ(convert(c.args), c.code) << c.name;
   EXPECT_TRUE(QFileInfo(dir.file("o2/good.jpg")).isFile());
   EXPECT_FALSE(QFileInfo(dir.file("o2/broken.jpg")).exists());
+}
+
+// Runs the command with its standard error going to `file`; returns the exit code and the
+// lines written there.
+int convertCapturingErrors(const QStringList& args, const QString& file, QStringList& lines) {
+  std::fflush(stderr);
+  const int saved = ::dup(STDERR_FILENO);
+  const int capture = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  EXPECT_GE(capture, 0);
+  ::dup2(capture, STDERR_FILENO);
+  ::close(capture);
+  const int code = convert(args);
+  std::fflush(stderr);
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  lines = QString::fromLocal8Bit(test::fileBytes(file)).split(u'\n', Qt::SkipEmptyParts);
+  return code;
+}
+
+// Sources that cannot be decoded (a JPEG cut to a third, one cut after its first bytes) are each
+// named with the reason on one line, serial and parallel, and the others convert.
+TEST(CliConvert, FailedSourceLineNamesTheReason) {
+  test::ScratchDir dir;
+  makeImage(dir.file("good.png"), 40, 30, 1);
+  makeImage(dir.file("whole.jpg"), 400, 300, 2);
+  const QByteArray jpeg = test::fileBytes(dir.file("whole.jpg"));
+  test::writeBytes(dir.file("cut.jpg"), jpeg.left(jpeg.size() / 3));
+  test::writeBytes(dir.file("stub.jpg"), jpeg.left(40));
+  for (const char* jobs : {"1", "2"}) {
+    const QString out = dir.file(QStringLiteral("out%1").arg(jobs));
+    QStringList lines;
+    const int code = convertCapturingErrors({"--jobs", jobs, "--format", "png", "--out", out,
+                                             dir.file("cut.jpg"), dir.file("good.png"),
+                                             dir.file("stub.jpg")},
+                                            dir.file(".stderr"), lines);
+    EXPECT_EQ(code, kExitSomeFailed);
+    QStringList failedLines;
+    for (const QString& line : lines)
+      if (line.startsWith(QStringLiteral("failed: "))) failedLines << line;
+    ASSERT_EQ(failedLines.size(), 2) << lines.join(u'\n').toStdString();
+    const QStringList damaged = {dir.file("cut.jpg"), dir.file("stub.jpg")};
+    for (int i = 0; i < 2; ++i) {
+      const QString prefix = QStringLiteral("failed: %1: corrupt or truncated image: ").arg(damaged[i]);
+      EXPECT_TRUE(failedLines[i].startsWith(prefix)) << failedLines[i].toStdString();
+      EXPECT_GT(failedLines[i].size(), prefix.size()) << "the library's words follow";
+    }
+    EXPECT_TRUE(QFileInfo(out + QStringLiteral("/good.png")).isFile());
+  }
 }
 
 // A stored profile applied headless converts exactly like the same settings in a job file.
