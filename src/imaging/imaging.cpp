@@ -79,15 +79,29 @@ ImageError makeError(ImageErrorKind kind, const QString& message) {
   return error;
 }
 
+namespace {
+
+// libvips appends a line per failing layer, often the same one several times: keep each once.
+QString distinctLines(const QString& text) {
+  QStringList kept;
+  for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
+    const QString trimmed = line.trimmed();
+    if (!trimmed.isEmpty() && !kept.contains(trimmed)) kept << trimmed;
+  }
+  return kept.join(QStringLiteral("; "));
+}
+
+}  // namespace
+
 QString takeVipsError(const QString& fallback) {
-  QString text = QString::fromUtf8(vips_error_buffer()).trimmed();
+  const QString text = distinctLines(QString::fromUtf8(vips_error_buffer()));
   vips_error_clear();
   return text.isEmpty() ? fallback : text;
 }
 
 ImageError fromVipsException(const vips::VError& error, ImageErrorKind kind) {
   vips_error_clear();
-  return makeError(kind, QString::fromUtf8(error.what()).trimmed());
+  return makeError(kind, distinctLines(QString::fromUtf8(error.what())));
 }
 
 vips::VImage normalise(vips::VImage in) {

@@ -256,6 +256,10 @@ TEST(CliConvert, FailedSourceLineNamesTheReason) {
       const QString prefix = QStringLiteral("failed: %1: corrupt or truncated image: ").arg(damaged[i]);
       EXPECT_TRUE(failedLines[i].startsWith(prefix)) << failedLines[i].toStdString();
       EXPECT_GT(failedLines[i].size(), prefix.size()) << "the library's words follow";
+      // Each of the library's lines is said once, however many layers repeated it.
+      const QStringList words = failedLines[i].mid(prefix.size()).split(QStringLiteral("; "));
+      for (const QString& w : words)
+        EXPECT_EQ(failedLines[i].count(w), 1) << failedLines[i].toStdString();
     }
     EXPECT_TRUE(QFileInfo(out + QStringLiteral("/good.png")).isFile());
   }
