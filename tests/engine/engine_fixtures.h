@@ -17,10 +17,22 @@
 
 #include "document_writers.h"
 #include "imaging.h"
+#include "records.h"
 #include "scripted_interaction.h"
 #include "test_files.h"
 
 namespace talvenor::test {
+
+// A per-file job: one destination per source, no settings records.
+inline TConvertInfo perFileJob(const QStringList& src, const QStringList& des,
+                               TImageFormat format) {
+  TConvertInfo info;
+  info.Format = format;
+  info.SrcFiles = src;
+  info.DesFiles = des;
+  info.ImageCount = static_cast<int>(src.size());
+  return info;
+}
 
 // A solid image of the given size written to path (format by extension).
 inline void makeImage(const QString& path, int width, int height,

@@ -32,12 +32,7 @@ class PerFileRun : public ::testing::Test {
  protected:
   QString p(const QString& name) const { return dir.file(name); }
   TConvertInfo job(const QStringList& src, const QStringList& des, TImageFormat format = ifJpg) {
-    TConvertInfo info;
-    info.Format = format;
-    info.SrcFiles = src;
-    info.DesFiles = des;
-    info.ImageCount = static_cast<int>(src.size());
-    return info;
+    return test::perFileJob(src, des, format);
   }
   TConvertReturnInfo run(TConvertInfo& info) { return manager.ConvertImages(info); }
 

@@ -47,12 +47,7 @@ class SourceDiagnostics : public ::testing::Test {
  protected:
   QString p(const QString& name) const { return dir.file(name); }
   TConvertInfo job(const QStringList& src, const QStringList& des, TImageFormat format = ifPng) {
-    TConvertInfo info;
-    info.Format = format;
-    info.SrcFiles = src;
-    info.DesFiles = des;
-    info.ImageCount = static_cast<int>(src.size());
-    return info;
+    return test::perFileJob(src, des, format);
   }
 
   test::ScratchDir dir;
