@@ -17,7 +17,7 @@
 
 #include <QString>
 
-#include "app_locations.h"
+#include "common/app_locations.h"
 #include "records.h"
 #include "settings.h"
 

@@ -27,7 +27,7 @@
 #include <QStackedWidget>
 #include <QUrl>
 
-#include "app_locations.h"
+#include "common/app_locations.h"
 #include "app_services.h"
 #include "busy_guard.h"
 #include "main_actions.h"

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "mainwindow/app_locations.h"
+#include "common/app_locations.h"
 
 namespace talvenor::ui::test {
 
