@@ -68,6 +68,11 @@ TselectFolderDlg::TselectFolderDlg(QWidget* parent)
   m_btnNewFolder = new QPushButton(QStringLiteral("New Folder"), this);
   m_btnNewFolder->setObjectName(QStringLiteral("btn_newFolder"));
   m_btnNewFolder->setAutoDefault(false);
+  // Clicking it must not take the focus: that would end a name edit before the click arrives,
+  // and the click would then make a folder inside the one just created.
+  m_btnNewFolder->setFocusPolicy(Qt::NoFocus);
+  m_btnNewFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+  m_btnNewFolder->setToolTip(QStringLiteral("Create a folder inside the selected one (Ctrl+Shift+N)"));
   m_btnOk = new QPushButton(QStringLiteral("OK"), this);
   m_btnOk->setObjectName(QStringLiteral("btn_ok"));
   m_btnOk->setDefault(true);
