@@ -119,5 +119,90 @@ TEST(ConvertPhotos, TurnedPhotosComeOutUprightInEveryFormat) {
   }
 }
 
+// ---- A job never destroys its own sources ------------------------------------------------------
+
+QColor middleOf(const QString& path) {
+  const QImage image = readBack(path);
+  return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+int distance(QColor a, QColor b) {
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+void solid(const QString& path, QColor colour) {
+  QImage q(64, 48, QImage::Format_RGB32);
+  q.fill(colour);
+  imaging::WorkImage image;
+  ASSERT_FALSE(imaging::fromQImage(image, q));
+  ASSERT_FALSE(imaging::saveImage(image, path));
+}
+
+TEST(ConvertPhotos, OverwriteNeverReplacesAnotherUnreadSource) {
+  test::ScratchDir dir;
+  const QString png = dir.file(QStringLiteral("x.png")), jpg = dir.file(QStringLiteral("x.jpg"));
+  solid(png, QColor(20, 40, 220));
+  solid(jpg, QColor(230, 200, 20));
+  const auto r = runCli({QStringLiteral("convert"), QStringLiteral("--on-exists"), QStringLiteral("overwrite"),
+                         QStringLiteral("--out"), dir.path(), png, jpg});
+  ASSERT_EQ(r.exitCode, 0) << r.errLines.join('\n').toStdString();
+  EXPECT_EQ(r.errLines.filter(QStringLiteral("renamed: ")).size(), 1) << r.errLines.join('\n').toStdString();
+  // x.jpg converted over itself, x.png's output beside it under a new name.
+  EXPECT_LT(distance(middleOf(jpg), QColor(230, 200, 20)), 40);
+  EXPECT_LT(distance(middleOf(dir.file(QStringLiteral("x_001.jpg"))), QColor(20, 40, 220)), 40);
+  EXPECT_LT(distance(middleOf(png), QColor(20, 40, 220)), 4);
+}
+
+// ---- Folders: every usual extension, any case ---------------------------------------------------
+
+TEST(ConvertPhotos, FolderScanFindsEveryUsualExtensionInAnyCase) {
+  TALVENOR_REQUIRE_TOOL("convert");
+  test::ScratchDir dir;
+  const QString in = dir.file(QStringLiteral("in"));
+  QDir().mkpath(in);
+  const QString photo = orientationSample(QStringLiteral("landscape_1"));
+  // Made by another program in each format; JPEG XL has no encoder at hand, so that file holds a
+  // JPEG (the reader goes by content, the folder scan by name).
+  const QStringList names = {QStringLiteral("a.jpeg"), QStringLiteral("b.tiff"), QStringLiteral("c.webp"),
+                             QStringLiteral("d.heic"), QStringLiteral("e.heif"), QStringLiteral("f.avif"),
+                             QStringLiteral("G.JPEG"), QStringLiteral("H.TIFF"), QStringLiteral("I.WEBP"),
+                             QStringLiteral("J.HEIC")};
+  for (const QString& name : names) {
+    QString target = in + u'/' + name;
+    const QString ext = QFileInfo(name).suffix().toLower();
+    // ImageMagick picks the encoder by the (lower-case) suffix.
+    const QString made = in + QStringLiteral("/tmp.") + ext;
+    const auto made_ = runTool(QStringLiteral("convert"), {photo, QStringLiteral("-resize"), QStringLiteral("60x45"), made});
+    ASSERT_EQ(made_.exitCode, 0) << made_.out.toStdString();
+    ASSERT_TRUE(QFile::rename(made, target)) << name.toStdString();
+  }
+  ASSERT_TRUE(QFile::copy(photo, in + QStringLiteral("/k.jxl")));
+  ASSERT_TRUE(QFile::copy(photo, in + QStringLiteral("/L.JXL")));
+  test::writeBytes(in + QStringLiteral("/notes.txt"), "not a picture");
+
+  const QString out = dir.file(QStringLiteral("out"));
+  const auto r = runCli({QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("png"),
+                         QStringLiteral("--out"), out, in});
+  EXPECT_EQ(r.exitCode, 0) << r.errLines.join('\n').toStdString();
+  QStringList expected;
+  for (const QString& name : names) expected << QFileInfo(name).completeBaseName() + QStringLiteral(".png");
+  expected << QStringLiteral("k.png") << QStringLiteral("L.png");
+  expected.sort();
+  EXPECT_EQ(test::filesIn(out), expected);
+  for (const QString& file : test::filesIn(out)) {
+    const bool copy = file == QLatin1String("k.png") || file == QLatin1String("L.png");
+    EXPECT_EQ(readBack(out + u'/' + file).size(), copy ? QSize(600, 450) : QSize(60, 45)) << file.toStdString();
+  }
+}
+
+TEST(ConvertPhotos, FolderWithoutImagesFails) {
+  test::ScratchDir dir;
+  test::writeBytes(dir.file(QStringLiteral("in/notes.txt")), "not a picture");
+  const auto r = runCli({QStringLiteral("convert"), QStringLiteral("--out"), dir.file(QStringLiteral("out")),
+                         dir.file(QStringLiteral("in"))});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.errLines.join('\n').contains(QStringLiteral("no images to convert")));
+}
+
 }  // namespace
 }  // namespace talvenor
