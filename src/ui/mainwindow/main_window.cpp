@@ -20,10 +20,13 @@
 #include "frame_bars.h"
 #include "frame_interaction.h"
 #include "frame_slot.h"
+#include "dialogs/dialog_rules.h"
+#include "dialogs/form_about_dlg.h"
+#include "dialogs/web_link.h"
+#include "dialogs/window_prompter.h"
 #include "image_manager.h"
 #include "profile_manager.h"
 #include "skins/skin.h"
-#include "web_address.h"
 
 namespace talvenor::ui {
 
@@ -60,8 +63,8 @@ TMainForm::TMainForm(Options options, QWidget* parent)
   setObjectName(QStringLiteral("TMainForm"));
   setWindowTitle(kCaption);
   m_busy = new BusyState(this);
-  m_ownPrompter = std::make_unique<FramePrompter>(this);
-  m_ownProgress = std::make_unique<FrameProgress>(this);
+  m_ownPrompter = std::make_unique<WindowPrompter>(this);
+  m_ownProgress = std::make_unique<DialogProgress>(this);
   m_prompter = m_options.Messages ? m_options.Messages : m_ownPrompter.get();
   m_progress = m_ownProgress.get();
   if (m_options.PicturesFolder.isEmpty()) m_options.PicturesFolder = picturesFolder();
@@ -216,10 +219,7 @@ void TMainForm::connectFrameCommands() {
       showError(tr("Invalid program data."));
       return;
     }
-    Message m;
-    m.Kind = MessageKind::Information;
-    m.Text = info->AppVerName + u'\n' + info->AppCopyright;
-    m_prompter->showMessage(m);
+    ShowAbout(&*info, this);
   });
 }
 
@@ -237,10 +237,10 @@ void TMainForm::showError(const QString& text) {
 }
 
 bool TMainForm::openWebAddress(const QString& address) {
-  const QUrl url = WebAddress(address);
   bool opened = false;
-  if (!url.isEmpty())
-    opened = m_options.OpenUrl ? m_options.OpenUrl(url) : QDesktopServices::openUrl(url);
+  if (IsWebAddress(address))
+    opened = m_options.OpenUrl ? m_options.OpenUrl(QUrl(address.trimmed()))
+                               : OpenWebAddress(address);
   if (!opened) showError(tr("Can't open URL:") + address);
   return opened;
 }

@@ -7,7 +7,6 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -20,6 +19,7 @@
 #include "profile_manager.h"
 #include "profile_store_loader.h"
 #include "program_data.h"
+#include "dialogs/window_prompter.h"
 #include "skins/skin.h"
 
 namespace talvenor::ui {
@@ -31,40 +31,6 @@ QString appTitle() {
   return name.isEmpty() ? QStringLiteral("Talvenor") : name;
 }
 
-// Message boxes with the application title; mini mode asks no same-name question (its names
-// avoid existing files), so one would be answered Skip.
-class MiniMessages : public Prompter {
- public:
-  explicit MiniMessages(QWidget* parent) : m_parent(parent) {}
-  int showMessage(const Message& message) override {
-    QMessageBox box(m_parent);
-    box.setWindowTitle(appTitle());
-    box.setText(message.Text);
-    box.setIcon(message.Kind == MessageKind::Error     ? QMessageBox::Critical
-                : message.Kind == MessageKind::Warning ? QMessageBox::Warning
-                : message.Kind == MessageKind::Confirmation ? QMessageBox::Question
-                                                            : QMessageBox::Information);
-    QMessageBox::StandardButtons buttons;
-    if (message.Buttons & mbOK) buttons |= QMessageBox::Ok;
-    if (message.Buttons & mbCancel) buttons |= QMessageBox::Cancel;
-    if (message.Buttons & mbYes) buttons |= QMessageBox::Yes;
-    if (message.Buttons & mbNo) buttons |= QMessageBox::No;
-    box.setStandardButtons(buttons ? buttons : QMessageBox::Ok);
-    switch (box.exec()) {
-      case QMessageBox::Ok: return mrOk;
-      case QMessageBox::Yes: return mrYes;
-      case QMessageBox::No: return mrNo;
-      default: return mrCancel;
-    }
-  }
-  SameNameAnswer askSameName(const QString&, const QString&, bool) override {
-    return SameNameAnswer{mrSkip, false};
-  }
-
- private:
-  QWidget* m_parent;
-};
-
 }  // namespace
 
 TForm1::TForm1(Options options, QWidget* parent)
@@ -73,7 +39,9 @@ TForm1::TForm1(Options options, QWidget* parent)
       m_options(std::move(options)) {
   setObjectName(QStringLiteral("TForm1"));
   setWindowTitle(appTitle());
-  m_ownMessages = std::make_unique<MiniMessages>(this);
+  auto messages = std::make_unique<WindowPrompter>(this);
+  messages->setCaption(appTitle());
+  m_ownMessages = std::move(messages);
   m_messages = m_options.Messages ? m_options.Messages : m_ownMessages.get();
 
   auto* column = new QVBoxLayout(this);

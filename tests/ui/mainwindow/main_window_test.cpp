@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -25,7 +26,7 @@
 #include "mainwindow/frame_interaction.h"
 #include "mainwindow/frame_slot.h"
 #include "mainwindow/main_window.h"
-#include "mainwindow/web_address.h"
+#include "dialogs/dialog_rules.h"
 #include "profile_store_loader.h"
 #include "program_data.h"
 #include "scripted_interaction.h"
@@ -96,6 +97,7 @@ class MainWindowTest : public QObject {
   void busyGuardHoldsEveryCommand();
   void closeDuringConversionStopsCleanly();
   void closeDuringConversionGoesOnWhenUserSaysNo();
+  void closeDuringConversionAsksThroughTheProgressWindow();
   void linksOpenOnlyWebAddresses();
 };
 
@@ -442,16 +444,47 @@ void MainWindowTest::closeDuringConversionGoesOnWhenUserSaysNo() {
   QCOMPARE(window.services().settingsSaves(), 1);
 }
 
-void MainWindowTest::linksOpenOnlyWebAddresses() {
-  QCOMPARE(WebAddress(QStringLiteral("https://example.org/help")).toString(),
-           QStringLiteral("https://example.org/help"));
-  QVERIFY(!WebAddress(QStringLiteral("HTTP://example.org")).isEmpty());
-  for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "example.org",
-                          "/usr/bin/xterm", "http://", "ftp://example.org/", ""})
-    QVERIFY2(WebAddress(QString::fromLatin1(bad)).isEmpty(), bad);
-  QCOMPARE(LabelText(QStringLiteral("<b>A & B</b>")),
-           QStringLiteral("&lt;b&gt;A &amp; B&lt;/b&gt;"));
+// With the real progress window: closing asks its stop question; Yes stops, the window closes.
+void MainWindowTest::closeDuringConversionAsksThroughTheProgressWindow() {
+  UserWorld world;
+  ProgramCopy program;
+  ScriptedInteraction messages;
+  const QString out = world.root() + QStringLiteral("/out");
+  TConvertInfo job = manyPictures(world.root() + QStringLiteral("/src"), out, 40);
+  auto window = std::make_unique<TMainForm>(optionsFor(program, world, &messages));
+  window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+  QString question;
+  bool closeSent = false;
+  QTimer poll;
+  poll.setInterval(20);
+  connect(&poll, &QTimer::timeout, this, [&] {
+    if (!closeSent && window->busy().isBusy()) {
+      closeSent = true;
+      QTimer::singleShot(0, window.get(), [&] { window->close(); });
+      return;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (box && box->isVisible()) {
+        question = box->text();
+        box->button(QMessageBox::Yes)->click();
+      }
+    }
+  });
+  poll.start();
+  const TConvertReturnInfo result = window->runConversion(job);
+  poll.stop();
+  QVERIFY(closeSent);
+  QCOMPARE(question, QStringLiteral("Are you sure you want to stop converting?"));
+  QVERIFY(result.Converted < 40);
+  QTRY_VERIFY(!window->isVisible());
+  QCOMPARE(window->services().settingsSaves(), 1);
+  for (const QString& f : QDir(out).entryList(QDir::Files))
+    QVERIFY2(f.endsWith(QStringLiteral(".jpg")), qPrintable(f));
+}
 
+void MainWindowTest::linksOpenOnlyWebAddresses() {
   UserWorld world;
   ProgramCopy program;
   QVERIFY(WriteText(program.path() + QStringLiteral("/data/const.dat"),
