@@ -155,17 +155,24 @@ void TMainForm::buildFrame() {
   setCentralWidget(central);
   statusBar()->setSizeGripEnabled(true);
 
-  // The two links at the bottom.
-  auto* links = new QLabel(statusBar());
-  links->setObjectName(QStringLiteral("lbl_links"));
-  links->setTextFormat(Qt::RichText);
-  links->setText(QStringLiteral("<a href=\"feedback\">%1</a> &nbsp; <a href=\"home\">%2</a>")
-                     .arg(tr("Submit Feedback").toHtmlEscaped(), tr("Home Page").toHtmlEscaped()));
-  links->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-  statusBar()->addPermanentWidget(links);
-  connect(links, &QLabel::linkActivated, this, [this](const QString& which) {
-    (which == QStringLiteral("home") ? m_actions.homePage : m_actions.feedback)->trigger();
-  });
+  // The two links at the bottom: flat buttons, so that a skin can colour them.
+  for (auto [text, name, action] :
+       {std::tuple{tr("Submit Feedback"), "lnk_SubmitFeedback", m_actions.feedback},
+        std::tuple{tr("Home Page"), "lnk_HomePage", m_actions.homePage}}) {
+    auto* link = new QToolButton(statusBar());
+    link->setObjectName(QString::fromLatin1(name));
+    link->setText(text);
+    link->setAutoRaise(true);
+    link->setCursor(Qt::PointingHandCursor);
+    QFont f = link->font();
+    f.setUnderline(true);
+    link->setFont(f);
+    QPalette pal = link->palette();
+    pal.setColor(QPalette::ButtonText, pal.color(QPalette::Link));
+    link->setPalette(pal);
+    statusBar()->addPermanentWidget(link);
+    connect(link, &QToolButton::clicked, action, &QAction::trigger);
+  }
 
   resize(1180, 760);
   setMinimumSize(900, 600);
