@@ -22,6 +22,7 @@
 #include "frame_slot.h"
 #include "dialogs/dialog_rules.h"
 #include "dialogs/form_about_dlg.h"
+#include "dialogs/load_from_url_dlg.h"
 #include "dialogs/web_link.h"
 #include "dialogs/window_prompter.h"
 #include "image_manager.h"
@@ -79,6 +80,8 @@ TMainForm::TMainForm(Options options, QWidget* parent)
                    [this](const QString& text) { showError(text); });
   fillFromServices();
   connectFrameCommands();
+  m_urlDialog = new TLoadFromURLDlg(this);
+  m_urlDialog->Initialize();
 
   m_busy->addRoot(centralWidget());
   m_busy->addRoot(menuBar());

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -10,6 +11,8 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
+#include <QShortcut>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStackedWidget>
@@ -27,6 +30,7 @@
 #include "mainwindow/frame_slot.h"
 #include "mainwindow/main_window.h"
 #include "dialogs/dialog_rules.h"
+#include "dialogs/load_from_url_dlg.h"
 #include "profile_store_loader.h"
 #include "program_data.h"
 #include "scripted_interaction.h"
@@ -120,6 +124,7 @@ void MainWindowTest::startsOnEmptyUserFolder() {
     QCOMPARE(window.profileBar()->selector()->count(), 1);
     QCOMPARE(window.profileBar()->selector()->itemText(0), QStringLiteral("Custom"));
     QCOMPARE(s.logFile(), world.dataHome() + QStringLiteral("/Talvenor/log/log.txt"));
+    QVERIFY(window.urlDialog() && !window.urlDialog()->isVisible());
     QVERIFY(window.close());
     QCOMPARE(s.settingsSaves(), 1);
   }
@@ -314,6 +319,30 @@ void MainWindowTest::busyGuardHoldsEveryCommand() {
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
   window.imageAreaSlot()->setAcceptDrops(true);
+  // A list view of its own that takes drops, a shortcut of another part.
+  struct DropTarget : QWidget {
+    int drops = 0;
+    void dragEnterEvent(QDragEnterEvent* e) override { e->acceptProposedAction(); }
+    void dropEvent(QDropEvent* e) override {
+      ++drops;
+      e->acceptProposedAction();
+    }
+  };
+  auto* list = new DropTarget;
+  list->setAcceptDrops(true);
+  window.imageAreaSlot()->replace(list);
+  auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+K")), &window);
+  auto mime = std::make_unique<QMimeData>();
+  mime->setUrls({QUrl::fromLocalFile(world.pictures())});
+  const auto dropOn = [&](QWidget* w) {
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(w, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(w, &drop);
+    return enter.isAccepted();
+  };
+  QVERIFY(dropOn(list));
+  QCOMPARE(list->drops, 1);
   // An action another part adds later, and one that is off before the work.
   auto* later = new QAction(QStringLiteral("Later"), &window);
   window.actions().fileMenu->addAction(later);
@@ -326,6 +355,9 @@ void MainWindowTest::busyGuardHoldsEveryCommand() {
     QVERIFY(!window.centralWidget()->isEnabled());
     QVERIFY(!window.menuBar()->isEnabled());
     QVERIFY(!window.imageAreaSlot()->acceptDrops());
+    QVERIFY(!dropOn(list));
+    QCOMPARE(list->drops, 1);
+    QVERIFY(!shortcut->isEnabled());
     for (QAction* a : window.findChildren<QAction*>())
       QVERIFY2(!a->isEnabled(), qPrintable(a->objectName() + a->text()));
     // The shortcut does nothing while busy.
@@ -348,6 +380,9 @@ void MainWindowTest::busyGuardHoldsEveryCommand() {
   QVERIFY(window.centralWidget()->isEnabled());
   QVERIFY(window.menuBar()->isEnabled());
   QVERIFY(window.imageAreaSlot()->acceptDrops());
+  QVERIFY(shortcut->isEnabled());
+  QVERIFY(dropOn(list));
+  QCOMPARE(list->drops, 2);
   QVERIFY(window.actions().remove->isEnabled());
   QVERIFY(!window.actions().removeAll->isEnabled());
   QVERIFY(later->isEnabled());
