@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -50,6 +51,9 @@ TForm1::TForm1(Options options, QWidget* parent)
   m_label->setObjectName(QStringLiteral("lbl_FileName"));
   m_label->setTextFormat(Qt::PlainText);
   m_label->setMinimumHeight(2 * m_label->fontMetrics().height());
+  // The engine fits the current file into the label's width (DealStr): a long path must never
+  // widen the window.
+  m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   column->addWidget(m_label);
   auto* row = new QHBoxLayout;
@@ -65,12 +69,15 @@ TForm1::TForm1(Options options, QWidget* parent)
   row->addWidget(m_cancel);
   column->addLayout(row);
   setMinimumSize(383, 83);
+  resize(420, 83);
   connect(m_cancel, &QPushButton::clicked, this, [this] { m_cancelled = true; });
 }
 
 TForm1::~TForm1() = default;
 
 void TForm1::placeAtCorner() {
+  ensurePolished();
+  if (layout()) layout()->activate();
   adjustSize();
   QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
@@ -83,6 +90,7 @@ int TForm1::run() {
   placeAtCorner();
   show();
   QCoreApplication::processEvents();
+  placeAtCorner();  // the window manager's frame is known once shown
   const int rc = StartConvert();
   m_running = false;
   hide();

@@ -95,6 +95,7 @@ class MainWindowTest : public QObject {
   void readsPreparedConfig();
   void missingDataFilesAndStore_data();
   void missingDataFilesAndStore();
+  void startUpOrder();
   void storeThatCannotInitialiseKeepsSettings();
   void logFallsBackToCacheNotCurrentFolder();
   void frameSlotsAndMenus();
@@ -173,6 +174,23 @@ void MainWindowTest::missingDataFilesAndStore_data() {
   QTest::newRow("image filter") << "data/filter.xml"
                                 << "Can't load image filter.\n\rCheck file \"%1/data/filter.xml\" exists.";
   QTest::newRow("profile store") << "libprofileManager.so" << "Can't load profileManager.dll";
+}
+
+// Everything missing at once: the messages come in the start-up order.
+void MainWindowTest::startUpOrder() {
+  UserWorld world;
+  ProgramCopy program;
+  for (const char* f : {"data/const.dat", "data/filter.xml", "libprofileManager.so"})
+    program.removeFile(QString::fromLatin1(f));
+  ScriptedInteraction messages;
+  TMainForm window(optionsFor(program, world, &messages));
+  const QStringList texts = messageTexts(messages);
+  QCOMPARE(texts.size(), 3);
+  QVERIFY(texts[0].startsWith(QStringLiteral("Can't load program data.")));
+  QVERIFY(texts[1].startsWith(QStringLiteral("Can't load image filter.")));
+  QCOMPARE(texts[2], QStringLiteral("Can't load profileManager.dll"));
+  QVERIFY(window.services().engine() && window.services().log());
+  QVERIFY(window.close());
 }
 
 void MainWindowTest::missingDataFilesAndStore() {

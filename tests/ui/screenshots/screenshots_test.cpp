@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "deal_str.h"
 #include "dialogs/convert_completed_dlg.h"
 #include "dialogs/dialog_rules.h"
 #include "dialogs/form_about_dlg.h"
@@ -123,8 +124,13 @@ void ScreenshotsTest::miniMode() {
   TForm1::Options o;
   o.ApplySkin = false;
   TForm1 form(o);
-  form.setMiniLabel(QStringLiteral("Converting: ") + m_world->root() +
-                    QStringLiteral("/holiday/IMG_2041.jpg"));
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  // As the engine shows the current file: fitted into the label.
+  form.setMiniLabel(DealStr(QStringLiteral("Converting: ") + m_world->root() +
+                                QStringLiteral("/holiday 2026/Lake Talven at dawn/IMG_2041.jpg"),
+                            [&](const QString& t) { return form.textWidth(t); },
+                            form.miniLabelWidth()));
   form.progressBar()->setMaximum(12);
   form.progressBar()->setValue(5);
   shoot(&form, QStringLiteral("mini-mode"));
