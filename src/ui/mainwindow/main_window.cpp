@@ -285,7 +285,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     // Never free the engine under a running operation: ask it to stop, close once it has.
     event->ignore();
     if (m_closePending) return;
-    if (!m_busy->requestCancel()) return;
+    // Work that can't be stopped is waited for; work that can is asked first (the user may
+    // choose to let it go on, and the window stays).
+    if (m_busy->canCancel() && !m_busy->requestCancel()) return;
     m_closePending = true;
     connect(m_busy, &BusyState::idle, this, &QWidget::close,
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));

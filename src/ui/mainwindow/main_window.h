@@ -10,7 +10,8 @@
 //   destinationBar()  destination, Browse, Open, same-folder box and the convert picture
 //   actions()         every menu command, created once (MainActions)
 // Long work runs under busy() (BusyGuard): every command, action and drop is off, and closing the
-// window asks the work to stop and closes when it has ended. runConversion() is the convert
+// window asks the work to stop (work without a cancel handler is waited for) and closes when it
+// has ended. runConversion() is the convert
 // command's way to the engine. Questions go to prompter(), progress to progress(); the dialogs
 // are plugged in with setInteraction().
 //
