@@ -95,6 +95,7 @@ class DialogRulesTest : public QObject {
     QTest::newRow("no scheme") << "www.example.com" << false;
     QTest::newRow("no host") << "http://" << false;
     QTest::newRow("empty") << "" << false;
+    QTest::newRow("markup in it") << "https://example.com/<script>" << false;
     QTest::newRow("ftp") << "ftp://example.com/" << false;
   }
   void webAddresses() {
