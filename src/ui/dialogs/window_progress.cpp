@@ -28,6 +28,12 @@ void WindowProgress::end() {
   m_dialog = nullptr;
 }
 
+bool WindowProgress::askStop() {
+  if (!m_dialog) return true;
+  m_dialog->btn_cancelClick();
+  return m_dialog && m_dialog->IsCancel();
+}
+
 void WindowProgress::processEvents() { QApplication::processEvents(); }
 
 int WindowProgress::textWidth(const QString& text) const {

@@ -34,6 +34,11 @@ class WindowProgress : public ProgressSink {
   int miniLabelWidth() const override { return 0; }
   int textWidth(const QString& text) const override;
 
+  // What the window calls when it is closed during a run: asks as the Cancel button does (a
+  // conversion asks "Are you sure you want to stop converting?"). True when the work will stop,
+  // also when nothing is running.
+  bool askStop();
+
   // The open progress window, or nullptr between end() and the next begin().
   TprocessDlg* dialog() const { return m_dialog.data(); }
 

@@ -168,6 +168,24 @@ class ProcessDlgTest : public QObject {
     QVERIFY(progress.dialog() == nullptr);
   }
 
+  // Closing the main window during a run asks through askStop, as the Cancel button does.
+  void askStopAsksForConversions() {
+    WindowProgress progress;
+    QVERIFY(progress.askStop());  // nothing running
+    progress.begin(5, QStringLiteral("Converting..."));
+    answerNextMessageBox(QMessageBox::No);
+    QVERIFY(!progress.askStop());
+    QVERIFY(!progress.isCancelled());
+    answerNextMessageBox(QMessageBox::Yes);
+    QVERIFY(progress.askStop());
+    QVERIFY(progress.isCancelled());
+    progress.end();
+    progress.begin(5, QStringLiteral("Downloading..."));
+    QVERIFY(progress.askStop());  // no question outside conversions
+    QVERIFY(progress.isCancelled());
+    progress.end();
+  }
+
  private:
   static void press(TprocessDlg& dlg, const QString& how) {
     if (how == QLatin1String("button"))
