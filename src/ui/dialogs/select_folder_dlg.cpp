@@ -90,7 +90,8 @@ TselectFolderDlg::TselectFolderDlg(QWidget* parent)
   // and the click would then make a folder inside the one just created.
   m_btnNewFolder->setFocusPolicy(Qt::NoFocus);
   m_btnNewFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
-  m_btnNewFolder->setToolTip(QStringLiteral("Create a folder inside the selected one (Ctrl+Shift+N)"));
+  m_btnNewFolder->setToolTip(
+      QStringLiteral("Create a folder inside the selected one (Ctrl+Shift+N)"));
   m_btnOk = new QPushButton(QStringLiteral("OK"), this);
   m_btnOk->setObjectName(QStringLiteral("btn_ok"));
   m_btnOk->setDefault(true);
@@ -188,9 +189,8 @@ bool TselectFolderDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void TselectFolderDlg::keyPressEvent(QKeyEvent* event) {
   // Enter and Esc that reach the dialog during an edit belong to the edit, not to OK or Cancel.
-  if (m_tree->editing() &&
-      (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-       event->key() == Qt::Key_Escape)) {
+  if (m_tree->editing() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                            event->key() == Qt::Key_Escape)) {
     event->accept();
     return;
   }

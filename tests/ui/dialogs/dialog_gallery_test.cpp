@@ -37,7 +37,8 @@ class DialogGalleryTest : public QObject {
 
   void progress_data() {
     QTest::addColumn<QString>("text");
-    for (const char* t : {"Converting...", "Analysing...", "Loading...", "Downloading...", "Rotating..."})
+    for (const char* t :
+         {"Converting...", "Analysing...", "Loading...", "Downloading...", "Rotating..."})
       QTest::newRow(t) << QString::fromLatin1(t);
   }
   void progress() {
@@ -66,7 +67,8 @@ class DialogGalleryTest : public QObject {
     TSameNameMsgDlg dlg;
     dlg.Initialize(tip, applyToAll);
     dlg.SetFileName(path);
-    check(dlg, QStringLiteral("same_name_") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
+    check(dlg, QStringLiteral("same_name_") +
+                   QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
   }
 
   void imageExist() {
@@ -154,10 +156,14 @@ class DialogGalleryTest : public QObject {
       if (auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap())
         need = QSize(0, label->heightForWidth(label->width()));
       const QString what = name + QLatin1Char(' ') + w->objectName() + QLatin1Char(' ') +
-                           QStringLiteral("%1x%2 < %3x%4").arg(w->width()).arg(w->height())
-                               .arg(need.width()).arg(need.height());
+                           QStringLiteral("%1x%2 < %3x%4")
+                               .arg(w->width())
+                               .arg(w->height())
+                               .arg(need.width())
+                               .arg(need.height());
       QVERIFY2(w->width() >= need.width() && w->height() >= need.height(), qPrintable(what));
-      QVERIFY2(inside.contains(w->geometry()), qPrintable(name + QLatin1Char(' ') + w->objectName()));
+      QVERIFY2(inside.contains(w->geometry()),
+               qPrintable(name + QLatin1Char(' ') + w->objectName()));
     }
     const QString dir = qEnvironmentVariable("TALVENOR_SHOTS_DIR");
     if (!dir.isEmpty()) {

@@ -77,9 +77,9 @@ class FormAboutDlgTest : public QObject {
     clickText(dlg.homepageLink());
     clickText(dlg.supportLink());
     QTest::mouseClick(dlg.programPicture(), Qt::LeftButton);
-    QCOMPARE(m_opened, (QStringList{"https://talvenor.example/",
-                                    "https://talvenor.example/support?a=1&b=2",
-                                    "https://talvenor.example/"}));
+    QCOMPARE(m_opened,
+             (QStringList{"https://talvenor.example/", "https://talvenor.example/support?a=1&b=2",
+                          "https://talvenor.example/"}));
   }
 
   // Addresses that are not web addresses are shown as text and never opened.

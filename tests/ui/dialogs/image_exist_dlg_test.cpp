@@ -32,8 +32,7 @@ class ImageExistDlgTest : public QObject {
     QCOMPARE(list->headerItem()->text(0), QStringLiteral("File name"));
     QCOMPARE(list->headerItem()->text(1), QStringLiteral("Type"));
     QCOMPARE(column(list, 0), (QStringList{"/p/b.jpg", "/p/a.jpg", "http://example.com/<x>.png"}));
-    QCOMPARE(column(list, 1),
-             (QStringList{"Existing image", "Existing image", "Invalid image"}));
+    QCOMPARE(column(list, 1), (QStringList{"Existing image", "Existing image", "Invalid image"}));
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Can't Add These Images"));
     QCOMPARE(dlg.labelText(), QStringLiteral("Can't add these images to image list."));
 
@@ -50,7 +49,8 @@ class ImageExistDlgTest : public QObject {
     QTest::addColumn<QStringList>("existing");
     QTest::addColumn<QStringList>("invalid");
     QTest::addColumn<QString>("type");
-    QTest::newRow("one invalid") << QStringList{} << QStringList{"/p/broken.jpg"} << "Invalid image";
+    QTest::newRow("one invalid") << QStringList{} << QStringList{"/p/broken.jpg"}
+                                 << "Invalid image";
     QTest::newRow("one existing") << QStringList{"/p/a.jpg"} << QStringList{} << "Existing image";
   }
   void oneRowIsSingular() {
@@ -75,7 +75,8 @@ class ImageExistDlgTest : public QObject {
 
   void endings_data() {
     QTest::addColumn<QString>("how");
-    for (const char* how : {"ok", "enter", "esc", "close"}) QTest::newRow(how) << QString::fromLatin1(how);
+    for (const char* how : {"ok", "enter", "esc", "close"})
+      QTest::newRow(how) << QString::fromLatin1(how);
   }
   void endings() {
     QFETCH(QString, how);

@@ -73,7 +73,8 @@ class LoadFromUrlDlgTest : public QObject {
       QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btn_Cancel")), Qt::LeftButton);
     });
     QCOMPARE(dlg.exec(), mrCancel);
-    onNextModal<TLoadFromURLDlg>([](TLoadFromURLDlg* d) { QTest::keyClick(d->grid(), Qt::Key_Escape); });
+    onNextModal<TLoadFromURLDlg>(
+        [](TLoadFromURLDlg* d) { QTest::keyClick(d->grid(), Qt::Key_Escape); });
     QVERIFY(dlg.exec() != mrOk);
   }
 
@@ -83,7 +84,8 @@ class LoadFromUrlDlgTest : public QObject {
     TLoadFromURLDlg dlg;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
-    QApplication::clipboard()->setText(QStringLiteral("http://x/1.jpg\r\nhttp://x/2.jpg\n\nhttp://x/4.jpg\n"));
+    QApplication::clipboard()->setText(
+        QStringLiteral("http://x/1.jpg\r\nhttp://x/2.jpg\n\nhttp://x/4.jpg\n"));
     dlg.grid()->setFocus();
     dlg.grid()->setCurrentCell(2, 0);
     QTest::keySequence(dlg.grid(), QKeySequence::Paste);
@@ -115,9 +117,8 @@ class LoadFromUrlDlgTest : public QObject {
     QVERIFY(newFolderShown);
     QCOMPARE(dlg.Dir(), QDir::rootPath());
 
-    onNextModal<TselectFolderDlg>([](TselectFolderDlg* d) {
-      QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
-    });
+    onNextModal<TselectFolderDlg>(
+        [](TselectFolderDlg* d) { QTest::mouseClick(d->cancelButton(), Qt::LeftButton); });
     QTest::mouseClick(dlg.browseButton(), Qt::LeftButton);
     QCOMPARE(dlg.Dir(), QDir::rootPath());
   }

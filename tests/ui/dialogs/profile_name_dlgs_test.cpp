@@ -74,7 +74,8 @@ class ProfileNameDlgsTest : public QObject {
       if (how == QLatin1String("enter"))
         QTest::keyClick(field, Qt::Key_Return);
       else if (how == QLatin1String("ok"))
-        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btn_saveProfileOK")), Qt::LeftButton);
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btn_saveProfileOK")),
+                          Qt::LeftButton);
       else if (how == QLatin1String("cancel"))
         QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btn_saveProfileCancel")),
                           Qt::LeftButton);

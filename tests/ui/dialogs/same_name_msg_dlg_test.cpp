@@ -38,8 +38,9 @@ class SameNameMsgDlgTest : public QObject {
     dlg.Initialize(tip, true);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Such A File Already Exists"));
     QCOMPARE(dlg.tipText(), tip);
-    const QStringList texts = {button(&dlg, "btn_Rename")->text(), button(&dlg, "btn_Overwrite")->text(),
-                               button(&dlg, "btn_Skip")->text(), button(&dlg, "btn_Cancel")->text()};
+    const QStringList texts = {
+        button(&dlg, "btn_Rename")->text(), button(&dlg, "btn_Overwrite")->text(),
+        button(&dlg, "btn_Skip")->text(), button(&dlg, "btn_Cancel")->text()};
     QCOMPARE(texts, (QStringList{"&Rename", "&Overwrite", "&Skip", "Cancel"}));
   }
 
@@ -181,7 +182,8 @@ class SameNameMsgDlgTest : public QObject {
     for (const char* name : {"a", "b"}) {
       const QString src = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
       QFile(src).open(QIODevice::WriteOnly);
-      QFile(out + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".jpg")).open(QIODevice::WriteOnly);
+      QFile(out + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".jpg"))
+          .open(QIODevice::WriteOnly);
       sources << src;
     }
     TConvertInfo job;
