@@ -20,6 +20,10 @@ void WindowProgress::step(int increment) {
   if (m_dialog) m_dialog->ProgressBarStep(increment);
 }
 
+void WindowProgress::setMaximum(int count) {
+  if (m_dialog) m_dialog->SetProgressMaxValue(count);
+}
+
 bool WindowProgress::isCancelled() const { return m_dialog && m_dialog->IsCancel(); }
 
 // The window may already be gone with its parent; QPointer then holds null.
