@@ -65,4 +65,9 @@ vips::VImage flattenOnto(const vips::VImage& in, TColor background);
 // Pixels of an image as a tightly packed 8-bit buffer (row-major, bands interleaved).
 std::vector<std::uint8_t> packedPixels(const vips::VImage& in);
 
+// Page `page` of a CMYK file that libvips reads through ImageMagick (PSD, ...), decoded by
+// Magick++ itself: as CMYK (with alpha when the file has one) and its colour profile, ready for
+// normalise(). libvips' ImageMagick loader loses the black channel of such files.
+ImageError readMagickCmyk(const QString& path, int page, vips::VImage& out);
+
 }  // namespace talvenor::imaging::detail

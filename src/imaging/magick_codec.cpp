@@ -176,4 +176,35 @@ ImageError writeMagick(const WorkImage& image, const QString& path, const QStrin
   }
 }
 
+ImageError readMagickCmyk(const QString& path, int page, vips::VImage& out) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return makeError(ImageErrorKind::CannotOpen, QStringLiteral("cannot open %1").arg(path));
+  const QByteArray bytes = file.readAll();
+  try {
+    Magick::Image image;
+    image.quiet(true);
+    image.subImage(std::size_t(page));
+    image.subRange(1);
+    image.read(Magick::Blob(bytes.constData(), std::size_t(bytes.size())));
+    const bool alpha = image.matte();
+    const int width = int(image.columns()), height = int(image.rows());
+    const int bands = alpha ? 5 : 4;
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height * bands);
+    image.write(0, 0, std::size_t(width), std::size_t(height), alpha ? "CMYKA" : "CMYK",
+                Magick::CharPixel, pixels.data());
+    vips::VImage cmyk = imageFromMemory(pixels.data(), width, height, bands)
+                            .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_CMYK));
+    const Magick::Blob icc = image.profile("ICC");
+    if (icc.length() > 0)
+      vips_image_set_blob_copy(cmyk.get_image(), VIPS_META_ICC_NAME, icc.data(), icc.length());
+    out = cmyk;
+    return {};
+  } catch (const Magick::Exception& e) {
+    return makeError(ImageErrorKind::Other, QString::fromLocal8Bit(e.what()));
+  } catch (const vips::VError& e) {
+    return fromVipsException(e);
+  }
+}
+
 }  // namespace talvenor::imaging::detail

@@ -423,6 +423,9 @@ ImageError loadImage(const QString& path, WorkImage& image, const LoadOptions& o
       return vips::VImage::new_from_file(file.c_str(), opts);
     };
     vips::VImage page = open(options.Shrink);
+    if (loader.contains(QLatin1String("magick"), Qt::CaseInsensitive) &&
+        page.interpretation() == VIPS_INTERPRETATION_CMYK)
+      if (ImageError error = detail::readMagickCmyk(path, options.Page, page)) return error;
     if (options.Page > 0) {
       // Per-page fields (a TIFF page has its own resolution and size).
       ReadParams pageParams = params;
