@@ -9,7 +9,8 @@
 //        RGB planes.
 //   TGA: colour modes 0 RGBA, 1 RGB (alpha dropped, not blended), 2 256 colours; RLE when
 //        Compressed > 0; transparency kept otherwise.
-//   PSD: the pixels as they are (alpha kept), RLE.
+//   PSD: the pixels as they are (alpha kept), RLE; with alpha, the flattened picture is matted
+//        onto white and the layer holds the pixels.
 //   ICO: one entry per icon table entry, resampled to its square size; 32-bit entries are RGBA,
 //        8-bit entries a 256-colour palette. Without a table: one 32-bit entry, the longer side
 //        capped at 256.
@@ -164,6 +165,24 @@ ImageError writeMagick(const WorkImage& image, const QString& path, const QStrin
       if (ImageError error = materialise(pixels, pixels, progress)) return error;
       raster = directRaster(pixels);
       compression = Magick::RLECompression;
+      if (pixels.has_alpha()) {
+        // The file's flattened picture is, as readers expect it, the picture matted onto white
+        // with its transparency beside it; readers take the white out again. Unmatted colours
+        // come back from that as wrapped-around values (rainbow rings in soft edges). The
+        // layer keeps the pixels as they are.
+        const vips::VImage alpha = pixels.extract_band(pixels.bands() - 1);
+        const vips::VImage composite = flattenOnto(pixels, 0x00FFFFFF).bandjoin(alpha);
+        Magick::Image flat = magickFromRaster(directRaster(composite));
+        Magick::Image layer = magickFromRaster(raster);
+        std::vector<Magick::Image> list = {flat, layer};
+        for (Magick::Image& item : list) {
+          setResolution(item, image);
+          item.compressType(compression);
+          item.magick("PSD");
+        }
+        Magick::writeImages(list.begin(), list.end(), &blob, true);
+        return writeBlob(blob, path);
+      }
     }
     Magick::Image out = magickFromRaster(raster);
     setResolution(out, image);
