@@ -139,13 +139,13 @@ int intField(const vips::VImage& image, const char* name, int fallback) {
 // The stored orientation of a page (1-8, 1 = upright). HEIF decoders apply the file's own
 // rotation and mirror properties themselves, so a HEIF's EXIF orientation tag only repeats what
 // has been done already: applying it again would turn an iPhone photo twice.
-// Other loaders (ImageMagick's, for TGA, PSD, ...) report how their own decoder already laid
-// out the rows; only the loaders of formats with an EXIF or TIFF orientation tag count.
 int orientationOf(const vips::VImage& image, const QString& loader) {
-  bool tagged = false;
-  for (const char* name : {"jpeg", "tiff", "webp", "png", "jxl"})
-    tagged = tagged || loader.contains(QLatin1String(name), Qt::CaseInsensitive);
-  if (!tagged) return 1;
+  if (loader.contains(QLatin1String("heif"), Qt::CaseInsensitive)) return 1;
+  // ImageMagick reports the row order of a file (a bottom-up TGA says 4) after it has already
+  // put the rows top-down; only an EXIF block's orientation still needs applying there.
+  if (loader.contains(QLatin1String("magick"), Qt::CaseInsensitive) &&
+      image.get_typeof(VIPS_META_EXIF_NAME) == 0)
+    return 1;
   const int value = intField(image, VIPS_META_ORIENTATION, 1);
   return value >= 1 && value <= 8 ? value : 1;
 }
