@@ -33,21 +33,6 @@ bool hasPayload(const TResizeInfo* resize) {
   return resize && resize->ResizeType != rtNone && !std::holds_alternative<std::monostate>(resize->PInfo);
 }
 
-// The full size of a list image: as the list recorded it, else from the file's header.
-void fullSizeOf(const PanelSource& source, int& width, int& height) {
-  width = source.Width;
-  height = source.Height;
-  if (width == 0 || height == 0) {
-    imaging::ReadParams params;
-    if (imaging::readHeader(source.Path, params)) {
-      width = height = 0;
-    } else {
-      width = params.OriginalWidth;
-      height = params.OriginalHeight;
-    }
-  }
-}
-
 bool turnedSideways(float rotation) {
   return std::isfinite(rotation) && RoundHalfEven(rotation) % 180 != 0;
 }
@@ -99,6 +84,21 @@ TResizeInfo GetResizeInfo(const PanelState& state, const PanelSources& sources) 
   return info;
 }
 
+bool GetSourceSize(const PanelSource& source, int& width, int& height) {
+  width = source.Width;
+  height = source.Height;
+  if (width == 0 || height == 0) {
+    imaging::ReadParams params;
+    if (imaging::readHeader(source.Path, params)) {
+      width = height = 0;
+    } else {
+      width = params.OriginalWidth;
+      height = params.OriginalHeight;
+    }
+  }
+  return width > 0 && height > 0;
+}
+
 void GetBorderBaseSize(int width, int height, const TResizeInfo* resize, int& baseWidth,
                        int& baseHeight) {
   baseWidth = width;
@@ -115,7 +115,7 @@ void GetBorderBaseSize(int width, int height, const TResizeInfo* resize, int& ba
 void GetOutputSize(const PanelState& state, const PanelSource& source, const TResizeInfo* resize,
                    int& width, int& height) {
   imaging::ReadParams params;
-  fullSizeOf(source, params.OriginalWidth, params.OriginalHeight);
+  GetSourceSize(source, params.OriginalWidth, params.OriginalHeight);
   const TBorderInfo border = GetBorderInfo(state);
   ResizeManager().GetTargertSize(hasPayload(resize) ? resize : nullptr,
                                  border.ApplyBorder ? &border : nullptr, params, width, height);

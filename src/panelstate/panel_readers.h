@@ -39,6 +39,10 @@ void GetRotatedOutputSize(const PanelState& state, const PanelSource& source,
 void GetGifMaxSize(const PanelState& state, const PanelSources& sources, const TResizeInfo* resize,
                    int& width, int& height);
 
+// The full size of a list image: as the list recorded it, else read from the file's header.
+// False (0 x 0) when neither gives one.
+bool GetSourceSize(const PanelSource& source, int& width, int& height);
+
 // The size the engine takes border percentages of, for a `width` x `height` source: the
 // resampled size (the frame for the Crop rule), or the source size without resizing.
 void GetBorderBaseSize(int width, int height, const TResizeInfo* resize, int& baseWidth,
