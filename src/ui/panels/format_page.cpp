@@ -219,6 +219,18 @@ QAction* FormatPage::formatAction(TImageFormat format) const {
   return nullptr;
 }
 
+void FormatPage::bindConvertToActions(const QList<QAction*>& actions) {
+  m_bound = actions;
+  for (int i = 0; i < static_cast<int>(actions.size()) && i < 8; ++i) {
+    QAction* a = actions[i];
+    a->setCheckable(true);
+    a->setChecked(kOfferedFormats[i] == m_format);
+    connect(a, &QAction::triggered, this, [this, f = kOfferedFormats[i]] {
+      if (f != m_format) chooseFormat(f);
+    });
+  }
+}
+
 void FormatPage::chooseFormat(TImageFormat format) {
   showFormat(format);
   userEdit();
@@ -229,6 +241,8 @@ void FormatPage::showFormat(TImageFormat format) {
   m_format = format;
   if (QAbstractButton* b = formatButton(format)) b->setChecked(true);
   if (QAction* a = formatAction(format)) a->setChecked(true);
+  for (int i = 0; i < static_cast<int>(m_bound.size()) && i < 8; ++i)
+    m_bound[i]->setChecked(kOfferedFormats[i] == format);
   m_pages->setCurrentIndex(FormatOptionPage(format));
 }
 

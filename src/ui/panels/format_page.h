@@ -9,6 +9,8 @@
 
 #include <array>
 
+#include <QList>
+
 #include "panel_page.h"
 
 class QAbstractButton;
@@ -38,6 +40,9 @@ class FormatPage : public PanelPage {
   TImageFormat format() const { return m_format; }
   // The "Convert &to" menu (owned by this page); the frame puts it into its "&File" menu.
   QMenu* convertToMenu() const { return m_menu; }
+  // Keeps other "Convert to" items (one per offered format, in format order; the frame's menu)
+  // in step as well: checked with the buttons, choosing the format when triggered.
+  void bindConvertToActions(const QList<QAction*>& actions);
   QAbstractButton* formatButton(TImageFormat format) const;
   QAction* formatAction(TImageFormat format) const;
 
@@ -61,6 +66,7 @@ class FormatPage : public PanelPage {
   QButtonGroup* m_buttons = nullptr;
   QMenu* m_menu = nullptr;
   QActionGroup* m_actions = nullptr;
+  QList<QAction*> m_bound;
   QStackedWidget* m_pages = nullptr;
   QSlider* m_jpegSlider = nullptr;
   QSpinBox* m_jpegQuality = nullptr;

@@ -6,7 +6,6 @@
 
 #include "border_page.h"
 #include "correction_page.h"
-#include "destination_bar.h"
 #include "format_page.h"
 #include "panel_readers.h"
 #include "panel_rules.h"
@@ -63,8 +62,9 @@ PanelSet::PanelSet(QObject* parent) : QObject(parent) {
     connectPage(p);
   }
   m_taskList = new TaskList;
-  m_destination = new DestinationBar;
-  connectPage(m_destination);
+  m_ownBar = new DestinationBar;
+  m_destination = new DestinationControls(m_ownBar, this);
+  connect(m_destination, &DestinationControls::edited, this, &PanelSet::onUserEdit);
   m_outputInfo = new QLabel;
   m_outputInfo->setObjectName(QStringLiteral("lbl_outputInfo"));
   m_outputInfo->setTextFormat(Qt::PlainText);
@@ -85,12 +85,27 @@ PanelSet::PanelSet(QObject* parent) : QObject(parent) {
 
 PanelSet::~PanelSet() {
   // Widgets the frame never placed have no parent: they are ours to delete.
-  for (QWidget* w : std::initializer_list<QWidget*>{m_stack, m_taskList, m_destination,
-                                                     m_outputInfo})
+  for (QWidget* w : std::initializer_list<QWidget*>{m_stack, m_taskList, m_ownBar, m_outputInfo})
     if (w && !w->parent()) delete w;
 }
 
 QMenu* PanelSet::convertToMenu() const { return m_format->convertToMenu(); }
+
+void PanelSet::attachDestinationBar(DestinationBar* bar) {
+  const PanelState current = state();
+  delete m_destination;
+  m_destination = new DestinationControls(bar, this);
+  connect(m_destination, &DestinationControls::edited, this, &PanelSet::onUserEdit);
+  if (m_ownBar && !m_ownBar->parent()) delete m_ownBar;
+  PanelState withFolders = current;
+  m_destination->readInto(withFolders);  // the bar keeps what the frame put in
+  m_destination->fillFrom(withFolders);
+  refresh();
+}
+
+void PanelSet::attachConvertToActions(const QList<QAction*>& actions) {
+  m_format->bindConvertToActions(actions);
+}
 
 void PanelSet::connectPage(PanelPage* page) {
   connect(page, &PanelPage::edited, this, &PanelSet::onUserEdit);
@@ -157,10 +172,7 @@ void PanelSet::refresh() {
   PanelState s = state();
   const FormatEffects effects = EffectsOf(s.Format);
   m_resize->setResizeAllowed(effects.ResizeEnabled);
-  {
-    PanelPage::FillGuard guard(*m_destination);
-    m_destination->setSameFolderAllowed(effects.SameFolderEnabled);
-  }
+  m_destination->setSameFolderAllowed(effects.SameFolderEnabled);
   m_rename->setEnabled(effects.RenameEnabled);
   m_rename->setFormat(s.Format.Format);
   s = state();

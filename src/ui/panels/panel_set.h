@@ -3,8 +3,10 @@
 //
 // The option pages sit in pages() by index: 0 formats, 1 resize, 2 watermark, 3 rename,
 // 4 corrections, 5 border (the task list's entries in the same order). The frame places
-// pages(), taskList(), destinationBar(), outputInfoLabel() and convertToMenu() where it wants
-// them; widgets it never places are deleted with the set.
+// pages(), taskList() and outputInfoLabel() where it wants them (widgets it never places are
+// deleted with the set), binds its destination bar with attachDestinationBar() and its
+// "Convert to" items with attachConvertToActions(). Until a bar is attached the set uses one of
+// its own (destinationControls()->bar()).
 //
 // Reading and filling. state() reads every page into one PanelState: the convert command builds
 // its job from it (JobSettingsFromPanels), the profile bar its profile (CreateProfile).
@@ -30,10 +32,11 @@
 #include <QPointer>
 #include <QStackedWidget>
 
-#include "destination_bar.h"
+#include "destination_controls.h"
 #include "panel_state.h"
 #include "task_list.h"
 
+class QAction;
 class QMenu;
 
 namespace talvenor {
@@ -68,7 +71,12 @@ class PanelSet : public QObject {
 
   QStackedWidget* pages() const { return m_stack; }
   TaskList* taskList() const { return m_taskList; }
-  DestinationBar* destinationBar() const { return m_destination; }
+  DestinationControls* destinationControls() const { return m_destination; }
+  // Binds the frame's destination bar (not owned) in place of the set's own.
+  void attachDestinationBar(DestinationBar* bar);
+  // Keeps the frame's "Convert to" items (one per offered format, in format order) in step
+  // with the format buttons.
+  void attachConvertToActions(const QList<QAction*>& actions);
   QLabel* outputInfoLabel() const { return m_outputInfo; }
   QMenu* convertToMenu() const;
 
@@ -115,7 +123,8 @@ class PanelSet : public QObject {
   BorderPage* m_border = nullptr;
   QPointer<QStackedWidget> m_stack;
   QPointer<TaskList> m_taskList;
-  QPointer<DestinationBar> m_destination;
+  DestinationControls* m_destination = nullptr;
+  QPointer<DestinationBar> m_ownBar;
   QPointer<QLabel> m_outputInfo;
   PanelSources m_sources;
   bool m_refreshing = false;
