@@ -18,6 +18,8 @@
 namespace talvenor::ui {
 
 BorderPage::BorderPage(QWidget* parent) : PanelPage(parent) {
+  // The pressed one of a group of buttons reads in bold, whatever the skin draws.
+  setStyleSheet(QStringLiteral("QToolButton:checked { font-weight: bold; }"));
   setObjectName(QStringLiteral("BorderPage"));
   auto* layout = new QVBoxLayout(this);
   m_enable = new QCheckBox(tr("Enable"), this);

@@ -51,6 +51,8 @@ int FormatOptionPage(TImageFormat format) {
 }
 
 FormatPage::FormatPage(QWidget* parent) : PanelPage(parent) {
+  // The pressed one of a group of buttons reads in bold, whatever the skin draws.
+  setStyleSheet(QStringLiteral("QToolButton:checked { font-weight: bold; }"));
   setObjectName(QStringLiteral("FormatPage"));
   auto* layout = new QVBoxLayout(this);
   auto* buttonBox = new QGroupBox(tr("Output format"), this);

@@ -1,6 +1,7 @@
 #include "rename_page.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,6 +50,12 @@ RenamePage::RenamePage(QWidget* parent) : PanelPage(parent) {
   row->addWidget(m_pattern, 1);
   row->addWidget(m_plus);
   layout->addWidget(m_advancedPanel);
+  // Why the page is off: a one-document output is named on the Formats page.
+  m_oneDocumentNote = new QLabel(
+      tr("All images go into one document, named on the Formats page."), this);
+  m_oneDocumentNote->setWordWrap(true);
+  m_oneDocumentNote->setVisible(false);
+  layout->addWidget(m_oneDocumentNote);
   layout->addStretch(1);
 
   m_menu = new QMenu(this);
@@ -91,6 +98,11 @@ RenamePage::RenamePage(QWidget* parent) : PanelPage(parent) {
     userEdit();
   });
   fillFrom(PanelState{});
+}
+
+void RenamePage::changeEvent(QEvent* event) {
+  PanelPage::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange) m_oneDocumentNote->setVisible(!isEnabled());
 }
 
 void RenamePage::setAdvancedShown(bool shown) {

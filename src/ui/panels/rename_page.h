@@ -33,6 +33,9 @@ class RenamePage : public PanelPage {
   QToolButton* wildcardButton() const { return m_plus; }
   QMenu* wildcardMenu() const { return m_menu; }
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void setAdvancedShown(bool shown);
   void updatePreview();
@@ -46,6 +49,7 @@ class RenamePage : public PanelPage {
   QLineEdit* m_pattern = nullptr;
   QToolButton* m_plus = nullptr;
   QMenu* m_menu = nullptr;
+  QLabel* m_oneDocumentNote = nullptr;
 };
 
 }  // namespace talvenor::ui

@@ -39,6 +39,8 @@ QDoubleSpinBox* sizeField(QWidget* parent) {
 }  // namespace
 
 ResizePage::ResizePage(QWidget* parent) : PanelPage(parent) {
+  // The pressed one of a group of buttons reads in bold, whatever the skin draws.
+  setStyleSheet(QStringLiteral("QToolButton:checked { font-weight: bold; }"));
   setObjectName(QStringLiteral("ResizePage"));
   auto* layout = new QVBoxLayout(this);
   m_enable = new QCheckBox(tr("Enable"), this);
@@ -94,13 +96,9 @@ void ResizePage::buildSizePage(QWidget* page) {
   m_height = sizeField(page);
   m_unit = new QComboBox(page);
   m_unit->addItems(SizeUnitNames());
-  auto* sizeRow = new QHBoxLayout;
-  sizeRow->addWidget(m_width);
-  sizeRow->addWidget(new QLabel(QStringLiteral("x"), page));
-  sizeRow->addWidget(m_height);
-  sizeRow->addWidget(m_unit);
-  sizeRow->addStretch(1);
-  form->addRow(tr("Width x Height:"), sizeRow);
+  form->addRow(tr("Width:"), m_width);
+  form->addRow(tr("Height:"), m_height);
+  form->addRow(tr("Unit:"), m_unit);
   m_resolution = new QSpinBox(page);
   m_resolution->setRange(kResolutionMin, kResolutionMax);
   m_resolution->setSuffix(tr(" DPI"));
