@@ -1,5 +1,6 @@
 #include "panel_set.h"
 
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -7,6 +8,7 @@
 #include "border_page.h"
 #include "correction_page.h"
 #include "format_page.h"
+#include "image_list_model.h"
 #include "panel_readers.h"
 #include "panel_rules.h"
 #include "picture_info_manager.h"
@@ -139,6 +141,40 @@ void PanelSet::setState(const PanelState& state) {
 void PanelSet::setSources(const PanelSources& sources) {
   m_sources = sources;
   refresh();
+}
+
+void PanelSet::bindImageList(const ImageListModel* model, QItemSelectionModel* selection) {
+  m_list = model;
+  m_selection = selection;
+  const auto reread = [this] { readImageList(); };
+  connect(model, &QAbstractItemModel::rowsInserted, this, reread);
+  connect(model, &QAbstractItemModel::rowsRemoved, this, reread);
+  connect(model, &QAbstractItemModel::rowsMoved, this, reread);
+  connect(model, &QAbstractItemModel::modelReset, this, reread);
+  connect(model, &QAbstractItemModel::layoutChanged, this, reread);
+  connect(model, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+            if (roles.isEmpty() || roles.contains(ImageListModel::RotationRole) ||
+                roles.contains(ImageListModel::FullSizeRole))
+              readImageList();
+          });
+  if (selection)
+    connect(selection, &QItemSelectionModel::currentChanged, this, reread);
+  readImageList();
+}
+
+void PanelSet::readImageList() {
+  PanelSources sources;
+  if (m_list) {
+    for (int row = 0; row < m_list->count(); ++row) {
+      const QSize size = m_list->fullSize(row);
+      sources.Items.push_back(
+          PanelSource{m_list->fileName(row), size.width(), size.height(), m_list->rotation(row)});
+    }
+    if (m_selection && m_selection->currentIndex().isValid())
+      sources.Selected = m_selection->currentIndex().row();
+  }
+  setSources(sources);
 }
 
 void PanelSet::setResizePresets(const TPBResizeManager& manager) {

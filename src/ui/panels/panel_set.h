@@ -39,7 +39,10 @@
 class QAction;
 class QMenu;
 
+class QItemSelectionModel;
+
 namespace talvenor {
+class ImageListModel;
 class TPBResizeManager;
 }
 
@@ -96,6 +99,9 @@ class PanelSet : public QObject {
   // The image list as the readers see it (the output-information line, border conversions).
   void setSources(const PanelSources& sources);
   const PanelSources& sources() const { return m_sources; }
+  // Follows the image list: its entries (paths, full sizes, rotations) and the current entry of
+  // `selection` become the sources (both not owned; `selection` may be null).
+  void bindImageList(const ImageListModel* model, QItemSelectionModel* selection);
   // Fills the preset selectors from the resize manager's presets.
   void setResizePresets(const TPBResizeManager& manager);
 
@@ -112,6 +118,7 @@ class PanelSet : public QObject {
 
  private:
   void connectPage(PanelPage* page);
+  void readImageList();
   void onUserEdit();
   void refresh();
 
@@ -127,6 +134,8 @@ class PanelSet : public QObject {
   QPointer<DestinationBar> m_ownBar;
   QPointer<QLabel> m_outputInfo;
   PanelSources m_sources;
+  QPointer<const ImageListModel> m_list;
+  QPointer<QItemSelectionModel> m_selection;
   bool m_refreshing = false;
 };
 

@@ -7,7 +7,10 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QImage>
+#include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -16,6 +19,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "image_list_model.h"
+#include "imaging.h"
+#include "panel_profile.h"
 #include "panel_readers.h"
 #include "panel_rules.h"
 #include "panels/border_page.h"
@@ -114,6 +120,8 @@ class PanelSetTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() { QVERIFY(imaging::initialize("ui_panel_set_test")); }
+
   void roundTripOfEveryPanel() {
     PanelSet set;
     set.pages()->show();
@@ -131,6 +139,26 @@ class PanelSetTest : public QObject {
       QVERIFY2(got.Border == want.Border, qPrintable(QString::number(i)));
       QVERIFY2(got.Rename == want.Rename, qPrintable(QString::number(i)));
       QVERIFY2(got.Destination == want.Destination, qPrintable(QString::number(i)));
+      ++i;
+    }
+  }
+
+  // The records a profile keeps: each written into the panels and read back is the same record.
+  void profileRecordsThroughThePanels() {
+    PanelSet set;
+    set.pages()->show();
+    int i = 0;
+    for (PanelState source : roundTripStates()) {
+      // A record for every format, with the options of this state.
+      for (TImageFormat f : {ifJpg, ifBmp, ifPng, ifPdf, ifTga, ifTiff, ifGif, ifPsd}) {
+        source.Format.Format = f;
+        const TProfile record = CreateProfile(source, "p");
+        PanelState filled = set.state();
+        ApplyProfile(record, filled);
+        set.setState(filled);
+        const TProfile back = CreateProfile(set.state(), "p");
+        QVERIFY2(back == record, qPrintable(QStringLiteral("state %1 format %2").arg(i).arg(f)));
+      }
       ++i;
     }
   }
@@ -278,6 +306,32 @@ class PanelSetTest : public QObject {
     set.setSources(sources);
     QCOMPARE(set.outputInfoLabel()->text(),
              QStringLiteral("Output file name: town.png | Output image size: 200 x 150 pixel"));
+  }
+
+  void followsTheImageList() {
+    QTemporaryDir dir;
+    const QString a = dir.filePath("first.png"), b = dir.filePath("second.png");
+    QVERIFY(QImage(60, 40, QImage::Format_RGB32).save(a));
+    QVERIFY(QImage(30, 50, QImage::Format_RGB32).save(b));
+    ImageListModel model;
+    QItemSelectionModel selection(&model);
+    SilentListProgress progress;
+    model.AddImages(TAddImageInfo{.Mode = mdAddSelected, .ImageFiles = {a, b}}, progress, nullptr);
+    QCOMPARE(model.count(), 2);
+    PanelSet set;
+    set.bindImageList(&model, &selection);
+    QCOMPARE(set.sources().Items.size(), std::size_t{2});
+    QCOMPARE(set.sources().Selected, -1);
+    QCOMPARE(set.outputInfoLabel()->text(), QString());
+    selection.setCurrentIndex(model.index(1), QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(set.outputInfoLabel()->text(),
+             QStringLiteral("Output file name: second.jpg | Output image size: 30 x 50 pixel"));
+    model.AddRotation(1, 90);
+    QCOMPARE(set.outputInfoLabel()->text(),
+             QStringLiteral("Output file name: second.jpg | Output image size: 50 x 30 pixel"));
+    model.RemoveImages(mdRemoveAll);
+    QCOMPARE(set.sources().Items.size(), std::size_t{0});
+    QCOMPARE(set.outputInfoLabel()->text(), QString());
   }
 
   void borderConvertsWithTheSizeTheEngineUses() {
