@@ -28,13 +28,15 @@ TProfileFormatInfo profileFormatOf(const FormatPanelState& f) {
                        .Progressive = false,
                        .UpdateExifThumbnail = true,
                        .KeepIptc = true};
-    case ifBmp: return TBmpInfo{.ColorMode = 0, .Compression = 0};
+    case ifBmp:
+      return TBmpInfo{.ColorMode = 0, .Compression = 0};
     case ifPng:
       return TPngInfo{.ColorMode = 0, .Compression = 0, .Filter = 0, .Interlaced = f.PngInterlaced};
     case ifPdf:
-      return TPdfProfileInfo{.PageSizeIdx = f.PdfPageSizeIdx, .Compression = 0,
-                             .InOneDoc = f.PdfInOneDoc};
-    case ifTga: return TTgaInfo{.ColorMode = f.TgaCompressionIdx, .Compressed = 0, .AspectRatio = 0};
+      return TPdfProfileInfo{
+          .PageSizeIdx = f.PdfPageSizeIdx, .Compression = 0, .InOneDoc = f.PdfInOneDoc};
+    case ifTga:
+      return TTgaInfo{.ColorMode = f.TgaCompressionIdx, .Compressed = 0, .AspectRatio = 0};
     case ifTiff:
       // The compression is kept (5 LZW, 0 none) so that a restored profile compresses as saved.
       return TTiffProfileInfo{.Compression = f.TiffCompressionIdx == 1 ? 5 : 0,
@@ -48,8 +50,10 @@ TProfileFormatInfo profileFormatOf(const FormatPanelState& f) {
       return TGifInfo{.DelayTime = f.GifAnimated ? GifFrameMilliseconds(f.GifFrame) : 0,
                       .Animated = f.GifAnimated,
                       .Interlaced = f.GifInterlaced};
-    case ifPsd: return TPsdInfo{.ColorMode = 0};
-    default: return std::monostate{};
+    case ifPsd:
+      return TPsdInfo{.ColorMode = 0};
+    default:
+      return std::monostate{};
   }
 }
 
@@ -86,7 +90,8 @@ void applyFormat(const TProfile& profile, FormatPanelState& f) {
         if (g->Animated) f.GifFrame = QString::number(g->DelayTime);
       }
       break;
-    default: break;
+    default:
+      break;
   }
   f.Format = profile.Format;
 }

@@ -30,7 +30,8 @@ bool resizeActive(const PanelState& state) {
 }
 
 bool hasPayload(const TResizeInfo* resize) {
-  return resize && resize->ResizeType != rtNone && !std::holds_alternative<std::monostate>(resize->PInfo);
+  return resize && resize->ResizeType != rtNone &&
+         !std::holds_alternative<std::monostate>(resize->PInfo);
 }
 
 bool turnedSideways(float rotation) {
@@ -227,15 +228,15 @@ TWatermarkInfo GetWatermarkInfo(const PanelState& state, bool rawText, const Pan
   }
   const TextWatermarkPanelState& t = state.TextWatermark;
   if (t.Enabled) {
-    info.TwmInfo = TTextWatermarkInfo{
-        .TextInfo = GetTextInfo(state, rawText, sources, pictureInfo, offers),
-        .Shadow = GetShadowInfo(state),
-        .Align = alignOf(t.Align, t.OffsetX, t.OffsetY),
-        .Mode = wmManual,
-        .Scale = t.Scale,
-        .Rotate = t.Rotate,
-        .Gap = 0,
-        .Opacity = t.Opacity};
+    info.TwmInfo =
+        TTextWatermarkInfo{.TextInfo = GetTextInfo(state, rawText, sources, pictureInfo, offers),
+                           .Shadow = GetShadowInfo(state),
+                           .Align = alignOf(t.Align, t.OffsetX, t.OffsetY),
+                           .Mode = wmManual,
+                           .Scale = t.Scale,
+                           .Rotate = t.Rotate,
+                           .Gap = 0,
+                           .Opacity = t.Opacity};
   }
   return info;
 }
@@ -304,9 +305,11 @@ TFormatInfo GetFormatInfo(const PanelState& state, const QString& appName) {
                        .Progressive = false,
                        .UpdateExifThumbnail = true,
                        .KeepIptc = true};
-    case ifBmp: return TBmpInfo{.ColorMode = -1, .Compression = 0};
+    case ifBmp:
+      return TBmpInfo{.ColorMode = -1, .Compression = 0};
     case ifPng:
-      return TPngInfo{.ColorMode = -1, .Compression = 5, .Filter = 0, .Interlaced = f.PngInterlaced};
+      return TPngInfo{
+          .ColorMode = -1, .Compression = 5, .Filter = 0, .Interlaced = f.PngInterlaced};
     case ifPdf: {
       TPdfFormatInfo pdf;
       pdf.Compression = 2;
@@ -315,7 +318,8 @@ TFormatInfo GetFormatInfo(const PanelState& state, const QString& appName) {
       return pdf;
     }
     case ifTga:
-      return TTgaInfo{.ColorMode = -1, .Compressed = f.TgaCompressionIdx == 1 ? 1 : 0, .AspectRatio = 1.0};
+      return TTgaInfo{
+          .ColorMode = -1, .Compressed = f.TgaCompressionIdx == 1 ? 1 : 0, .AspectRatio = 1.0};
     case ifTiff:
       return TTiffInfo{.Compression = f.TiffCompressionIdx == 1 ? 5 : 0,
                        .ColorMode = -1,
@@ -328,8 +332,10 @@ TFormatInfo GetFormatInfo(const PanelState& state, const QString& appName) {
       return TGifInfo{.DelayTime = GifFrameMilliseconds(f.GifFrame) / 10,
                       .Animated = false,
                       .Interlaced = f.GifInterlaced};
-    case ifPsd: return TPsdInfo{.ColorMode = -1};
-    default: return std::monostate{};
+    case ifPsd:
+      return TPsdInfo{.ColorMode = -1};
+    default:
+      return std::monostate{};
   }
 }
 

@@ -70,8 +70,8 @@ TTextInfo GetTextInfo(const PanelState& state, bool rawText, const PanelSources&
 std::optional<TShadowInfo> GetShadowInfo(const PanelState& state);
 // Both watermarks; an unchecked "Enable" leaves its part empty.
 TWatermarkInfo GetWatermarkInfo(const PanelState& state, bool rawText, const PanelSources& sources,
-                                 TPBPictureInfoManager& pictureInfo,
-                                 const FontStyleOffer& offers = FontFamilyOffers);
+                                TPBPictureInfoManager& pictureInfo,
+                                const FontStyleOffer& offers = FontFamilyOffers);
 // One resolved list of lines per list image into text.TextInfo.WarterMarkList (counter from 0),
 // then IsPre false. Nothing happens while the text watermark is off.
 void FillWatermarkTexts(const PanelState& state, const PanelSources& sources,

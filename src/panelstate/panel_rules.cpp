@@ -37,10 +37,14 @@ void SetGifAnimated(FormatPanelState& f, bool checked) {
 
 bool OneDocumentChecked(const FormatPanelState& f, TImageFormat which) {
   switch (which) {
-    case ifPdf: return f.PdfInOneDoc;
-    case ifTiff: return f.TiffInOneDoc;
-    case ifGif: return f.GifAnimated;
-    default: return false;
+    case ifPdf:
+      return f.PdfInOneDoc;
+    case ifTiff:
+      return f.TiffInOneDoc;
+    case ifGif:
+      return f.GifAnimated;
+    default:
+      return false;
   }
 }
 

@@ -29,15 +29,15 @@ constexpr TColor kColorWhite = 0xFFFFFF;
 
 struct FormatPanelState {
   TImageFormat Format = ifJpg;
-  int JpegQuality = 80;          // 1 .. 100
+  int JpegQuality = 80;  // 1 .. 100
   bool PngInterlaced = false;
-  int PdfPageSizeIdx = 4;        // A4; -1: no selection
+  int PdfPageSizeIdx = 4;  // A4; -1: no selection
   bool PdfInOneDoc = false;
   QString PdfFileName = QStringLiteral("None");
-  int TiffCompressionIdx = 1;    // 0 "No Compression", 1 "LZW Compression"
+  int TiffCompressionIdx = 1;  // 0 "No Compression", 1 "LZW Compression"
   bool TiffInOneDoc = false;
   QString TiffFileName = QStringLiteral("None");
-  int TgaCompressionIdx = 1;     // 0 "No Compression", 1 "RLE Compression"
+  int TgaCompressionIdx = 1;  // 0 "No Compression", 1 "RLE Compression"
   bool GifAnimated = false;
   bool GifInterlaced = false;
   QString GifFileName = QStringLiteral("None");
@@ -46,22 +46,22 @@ struct FormatPanelState {
 };
 
 struct ResizePanelState {
-  bool Enabled = false;          // "Enable"
-  bool ByPercent = false;        // the percent sub-page is shown
-  int SizePresetIdx = 0;         // 0 "Custom"
-  double Width = 1024;           // in Unit
+  bool Enabled = false;    // "Enable"
+  bool ByPercent = false;  // the percent sub-page is shown
+  int SizePresetIdx = 0;   // 0 "Custom"
+  double Width = 1024;     // in Unit
   double Height = 768;
-  int Unit = suPixel;            // -1: none recorded yet
-  int Resolution = 300;          // 75 .. 600
-  int Rule = 0;                  // 0 Fit, 1 Stretch, 2 Center, 3 Crop; -1 none
+  int Unit = suPixel;    // -1: none recorded yet
+  int Resolution = 300;  // 75 .. 600
+  int Rule = 0;          // 0 Fit, 1 Stretch, 2 Center, 3 Crop; -1 none
   TColor Background = kColorWhite;
-  int Mode = 0;                  // policy; -1 none
-  int Filter = 1;                // 0 nearest, 1 bilinear, 2 bicubic; -1 none
+  int Mode = 0;    // policy; -1 none
+  int Filter = 1;  // 0 nearest, 1 bilinear, 2 bicubic; -1 none
   bool Switch = false;
-  bool Advanced = false;         // "<< Simple" shown: the advanced controls are visible
-  int PercentPresetIdx = 0;      // 0 "Custom"
-  double Percent = 100;          // 25 .. 300
-  int PercentFilter = 1;         // -1 none
+  bool Advanced = false;     // "<< Simple" shown: the advanced controls are visible
+  int PercentPresetIdx = 0;  // 0 "Custom"
+  double Percent = 100;      // 25 .. 300
+  int PercentFilter = 1;     // -1 none
   bool operator==(const ResizePanelState&) const = default;
 };
 
@@ -71,9 +71,9 @@ struct ImageWatermarkPanelState {
   TAlignMode Align = amCenter;
   QString OffsetX = QStringLiteral("0");  // as typed, -100 .. 100
   QString OffsetY = QStringLiteral("0");
-  float Rotate = 0;              // 0 .. 360
-  int Opacity = 85;              // 0 .. 100
-  float Scale = 1;               // set by dragging in the preview
+  float Rotate = 0;  // 0 .. 360
+  int Opacity = 85;  // 0 .. 100
+  float Scale = 1;   // set by dragging in the preview
   bool operator==(const ImageWatermarkPanelState&) const = default;
 };
 
@@ -86,13 +86,13 @@ struct TextWatermarkPanelState {
   TStringAlign TextAlign = saLeft;
   bool EdgeEnabled = true;
   TColor EdgeColor = kColorWhite;
-  int EdgeThickness = 40;        // 0 .. 100
+  int EdgeThickness = 40;  // 0 .. 100
   bool ShadowEnabled = false;
   TColor ShadowColor = kColorBlack;
-  double ShadowDistance = 5;     // 0 .. 100
-  double ShadowBlur = 40;        // 0 .. 100, as the field shows it
-  double ShadowAngle = 45;       // 0 .. 360
-  double ShadowOpacity = 85;     // 0 .. 100
+  double ShadowDistance = 5;  // 0 .. 100
+  double ShadowBlur = 40;     // 0 .. 100, as the field shows it
+  double ShadowAngle = 45;    // 0 .. 360
+  double ShadowOpacity = 85;  // 0 .. 100
   TAlignMode Align = amCenter;
   QString OffsetX = QStringLiteral("0");
   QString OffsetY = QStringLiteral("0");
@@ -103,11 +103,11 @@ struct TextWatermarkPanelState {
 };
 
 struct CorrectionPanelState {
-  int Brightness = 0;            // each -100 .. 100
+  int Brightness = 0;  // each -100 .. 100
   int Contrast = 0;
   int Saturation = 0;
-  int BlurSharpen = 0;           // positive blurs, negative sharpens
-  bool Grayscale = false;        // effect "Grayscale"
+  int BlurSharpen = 0;     // positive blurs, negative sharpens
+  bool Grayscale = false;  // effect "Grayscale"
   bool operator==(const CorrectionPanelState&) const = default;
 };
 
@@ -115,7 +115,7 @@ struct CorrectionPanelState {
 // setting, the simple one with four equal sides.
 struct BorderPanelState {
   bool Enabled = false;
-  bool Advanced = false;         // the advanced sub-page is shown
+  bool Advanced = false;  // the advanced sub-page is shown
   TColor Color = kColorBlack;
   int Method = bmPercent;
   double Left = 0, Right = 0, Top = 0, Bottom = 0;
@@ -123,16 +123,16 @@ struct BorderPanelState {
 };
 
 struct RenamePanelState {
-  int Preset = 1;                // 0 "Custom", 1 "Original Name", 2 "Original Name + Counter"
+  int Preset = 1;  // 0 "Custom", 1 "Original Name", 2 "Original Name + Counter"
   QString Pattern = QStringLiteral("{Original_Name}");
-  bool Advanced = false;         // "<< Simple" shown: the pattern field is visible
+  bool Advanced = false;  // "<< Simple" shown: the pattern field is visible
   bool operator==(const RenamePanelState&) const = default;
 };
 
 struct DestinationPanelState {
-  QString Folder;                // the destination text
-  QStringList RecentFolders;     // most recent first
-  bool SameFolder = false;       // "Save in the same folder as source"
+  QString Folder;             // the destination text
+  QStringList RecentFolders;  // most recent first
+  bool SameFolder = false;    // "Save in the same folder as source"
   bool operator==(const DestinationPanelState&) const = default;
 };
 

@@ -6,15 +6,24 @@ namespace talvenor {
 
 QString FormatName(TImageFormat format) {
   switch (format) {
-    case ifJpg: return QStringLiteral("Jpeg");
-    case ifBmp: return QStringLiteral("Bmp");
-    case ifPng: return QStringLiteral("Png");
-    case ifPdf: return QStringLiteral("Pdf");
-    case ifTga: return QStringLiteral("Tga");
-    case ifTiff: return QStringLiteral("Tiff");
-    case ifGif: return QStringLiteral("Gif");
-    case ifPsd: return QStringLiteral("Psd");
-    default: return QStringLiteral("Other");
+    case ifJpg:
+      return QStringLiteral("Jpeg");
+    case ifBmp:
+      return QStringLiteral("Bmp");
+    case ifPng:
+      return QStringLiteral("Png");
+    case ifPdf:
+      return QStringLiteral("Pdf");
+    case ifTga:
+      return QStringLiteral("Tga");
+    case ifTiff:
+      return QStringLiteral("Tiff");
+    case ifGif:
+      return QStringLiteral("Gif");
+    case ifPsd:
+      return QStringLiteral("Psd");
+    default:
+      return QStringLiteral("Other");
   }
 }
 
@@ -22,16 +31,26 @@ QString FormatCaption(TImageFormat format) { return QStringLiteral("To ") + Form
 
 QString FormatExtension(TImageFormat format) {
   switch (format) {
-    case ifJpg: return QStringLiteral("jpg");
-    case ifBmp: return QStringLiteral("bmp");
-    case ifPng: return QStringLiteral("png");
-    case ifPdf: return QStringLiteral("pdf");
-    case ifTga: return QStringLiteral("tga");
-    case ifTiff: return QStringLiteral("tif");
-    case ifGif: return QStringLiteral("gif");
-    case ifPsd: return QStringLiteral("psd");
-    case ifPcx: return QStringLiteral("pcx");
-    case ifIco: return QStringLiteral("ico");
+    case ifJpg:
+      return QStringLiteral("jpg");
+    case ifBmp:
+      return QStringLiteral("bmp");
+    case ifPng:
+      return QStringLiteral("png");
+    case ifPdf:
+      return QStringLiteral("pdf");
+    case ifTga:
+      return QStringLiteral("tga");
+    case ifTiff:
+      return QStringLiteral("tif");
+    case ifGif:
+      return QStringLiteral("gif");
+    case ifPsd:
+      return QStringLiteral("psd");
+    case ifPcx:
+      return QStringLiteral("pcx");
+    case ifIco:
+      return QStringLiteral("ico");
   }
   return {};
 }
@@ -55,9 +74,7 @@ QStringList ResizeFilterNames() {
           "Bicubic (best for smooth gradients)"};
 }
 QStringList BorderMethodNames() { return {"pixel", "percent"}; }
-QStringList RenamePresetNames() {
-  return {"Custom", "Original Name", "Original Name + Counter"};
-}
+QStringList RenamePresetNames() { return {"Custom", "Original Name", "Original Name + Counter"}; }
 QStringList CompressionNames(TImageFormat format) {
   if (format == ifTga) return {"No Compression", "RLE Compression"};
   return {"No Compression", "LZW Compression"};
@@ -67,9 +84,12 @@ QStringList EffectNames() { return {"Original Photo", "Grayscale"}; }
 SizeFieldLimits SizeLimitsOf(int unit, int resolution) {
   const double r = std::clamp(resolution, kResolutionMin, kResolutionMax);
   switch (unit) {
-    case 1: return {1.0 / r, 9999.0 / r, 3};
-    case 2: return {25.4 / r, 9999.0 * 25.4 / r, 2};
-    default: return {1, 9999, 0};
+    case 1:
+      return {1.0 / r, 9999.0 / r, 3};
+    case 2:
+      return {25.4 / r, 9999.0 * 25.4 / r, 2};
+    default:
+      return {1, 9999, 0};
   }
 }
 
@@ -77,8 +97,10 @@ double ConvertSizeUnit(double value, int from, int to, int resolution) {
   if (from == to || resolution <= 0 || from < 0 || to < 0 || from > 2 || to > 2) return value;
   // To inches first, then to the new unit.
   double inches = value;
-  if (from == 0) inches = value / resolution;
-  else if (from == 2) inches = value / 25.4;
+  if (from == 0)
+    inches = value / resolution;
+  else if (from == 2)
+    inches = value / 25.4;
   if (to == 0) return inches * resolution;
   if (to == 2) return inches * 25.4;
   return inches;

@@ -15,7 +15,7 @@ QString FormatName(TImageFormat format);
 // The format button's caption: "To " + FormatName.
 QString FormatCaption(TImageFormat format);
 // The eight formats the window offers, in button order.
-inline constexpr TImageFormat kOfferedFormats[] = {ifJpg, ifBmp, ifPng, ifPdf,
+inline constexpr TImageFormat kOfferedFormats[] = {ifJpg, ifBmp,  ifPng, ifPdf,
                                                    ifTga, ifTiff, ifGif, ifPsd};
 // The lower-case output extension ("jpg", "tif", ...).
 QString FormatExtension(TImageFormat format);
@@ -30,7 +30,7 @@ QStringList ResizeFilterNames();  // nearest, bilinear, bicubic
 QStringList BorderMethodNames();  // "pixel", "percent"
 QStringList RenamePresetNames();  // "Custom", "Original Name", "Original Name + Counter"
 QStringList CompressionNames(TImageFormat format);  // TIFF: No/LZW, TGA: No/RLE
-QStringList EffectNames();        // "Original Photo", "Grayscale"
+QStringList EffectNames();                          // "Original Photo", "Grayscale"
 
 // ---- By-size fields -----------------------------------------------------------------------
 

@@ -45,8 +45,8 @@ QString entryText(const CorrectionEntry& e) {
 }  // namespace
 
 QString TaskTitle(TaskEntry entry) {
-  static const char* const kTitles[] = {"Formats", "Resize", "Watermark",
-                                        "Rename", "Corrections", "Border"};
+  static const char* const kTitles[] = {"Formats", "Resize",      "Watermark",
+                                        "Rename",  "Corrections", "Border"};
   return QString::fromLatin1(kTitles[static_cast<int>(entry)]);
 }
 
@@ -122,13 +122,13 @@ QString ColorToString(TColor color) {
     const char* Name;
   };
   static constexpr Named kNames[] = {
-      {0x000000, "clBlack"},  {0x000080, "clMaroon"},     {0x008000, "clGreen"},
-      {0x008080, "clOlive"},  {0x800000, "clNavy"},       {0x800080, "clPurple"},
-      {0x808000, "clTeal"},   {0x808080, "clGray"},       {0xC0C0C0, "clSilver"},
-      {0x0000FF, "clRed"},    {0x00FF00, "clLime"},       {0x00FFFF, "clYellow"},
-      {0xFF0000, "clBlue"},   {0xFF00FF, "clFuchsia"},    {0xFFFF00, "clAqua"},
-      {0xFFFFFF, "clWhite"},  {0xC0DCC0, "clMoneyGreen"}, {0xF0CAA6, "clSkyBlue"},
-      {0xF0FBFF, "clCream"},  {0xA4A0A0, "clMedGray"}};
+      {0x000000, "clBlack"}, {0x000080, "clMaroon"},     {0x008000, "clGreen"},
+      {0x008080, "clOlive"}, {0x800000, "clNavy"},       {0x800080, "clPurple"},
+      {0x808000, "clTeal"},  {0x808080, "clGray"},       {0xC0C0C0, "clSilver"},
+      {0x0000FF, "clRed"},   {0x00FF00, "clLime"},       {0x00FFFF, "clYellow"},
+      {0xFF0000, "clBlue"},  {0xFF00FF, "clFuchsia"},    {0xFFFF00, "clAqua"},
+      {0xFFFFFF, "clWhite"}, {0xC0DCC0, "clMoneyGreen"}, {0xF0CAA6, "clSkyBlue"},
+      {0xF0FBFF, "clCream"}, {0xA4A0A0, "clMedGray"}};
   for (const Named& n : kNames)
     if (n.Value == color) return QString::fromLatin1(n.Name);
   return QStringLiteral("$") + QStringLiteral("%1").arg(color, 8, 16, QChar('0')).toUpper();
@@ -149,9 +149,8 @@ TaskSummary UpdateBorderSummary(const PanelState& state) {
 }
 
 std::array<TaskSummary, kTaskEntryCount> UpdateTaskSummary(const PanelState& state) {
-  return {UpdateFormatSummary(state),  UpdateResizeSummary(state),
-          UpdateWatermarkSummary(state), UpdateRenameSummary(state),
-          UpdateCorrectionSummary(state), UpdateBorderSummary(state)};
+  return {UpdateFormatSummary(state), UpdateResizeSummary(state),     UpdateWatermarkSummary(state),
+          UpdateRenameSummary(state), UpdateCorrectionSummary(state), UpdateBorderSummary(state)};
 }
 
 // ---- Rename -------------------------------------------------------------------------------
@@ -168,9 +167,8 @@ int RenamePresetForPattern(int preset, const QString& pattern) {
 }
 
 QString RenamePreviewText(const PanelState& state) {
-  return ShortenText(state.Rename.Pattern + QStringLiteral(".") +
-                         FormatExtension(state.Format.Format),
-                     40);
+  return ShortenText(
+      state.Rename.Pattern + QStringLiteral(".") + FormatExtension(state.Format.Format), 40);
 }
 
 // ---- Output information --------------------------------------------------------------------
@@ -185,13 +183,15 @@ QString GetOutputFileName(const PanelState& state, const PanelSources& sources,
   pictureInfo.SetFlag(PicFlag::Rename);
   QString name;
   switch (state.Rename.Preset) {
-    case 1: name = BaseName(selected->Path); break;
+    case 1:
+      name = BaseName(selected->Path);
+      break;
     case 2: {
       imaging::ReadParams params;
       if (imaging::readHeader(selected->Path, params)) params = imaging::ReadParams{};
-      name = BaseName(selected->Path) + QStringLiteral("_") +
-             pictureInfo.FindStringByWildcard(pictureInfo.IndexOf(QStringLiteral("Counter")),
-                                              &params);
+      name =
+          BaseName(selected->Path) + QStringLiteral("_") +
+          pictureInfo.FindStringByWildcard(pictureInfo.IndexOf(QStringLiteral("Counter")), &params);
       break;
     }
     default: {

@@ -143,11 +143,11 @@ TEST(GetOutputSize, ResizeAndBorderAsTheEngineComputesThem) {
     int wantW, wantH;
   };
   // 2000 x 1000 source; by size 1000 x 1000 Fit gives 1000 x 500.
-  for (const Case c : {Case{"plain", false, bmPixel, 0, 2000, 1000},
-                       Case{"resized", true, bmPixel, 0, 1000, 500},
-                       Case{"pixel border", true, bmPixel, 10, 1020, 520},
-                       Case{"percent of resampled", true, bmPercent, 10, 1200, 600},
-                       Case{"percent of full", false, bmPercent, 10, 2400, 1200}}) {
+  for (const Case c :
+       {Case{"plain", false, bmPixel, 0, 2000, 1000}, Case{"resized", true, bmPixel, 0, 1000, 500},
+        Case{"pixel border", true, bmPixel, 10, 1020, 520},
+        Case{"percent of resampled", true, bmPercent, 10, 1200, 600},
+        Case{"percent of full", false, bmPercent, 10, 2400, 1200}}) {
     PanelState s = bySize(1000, 1000);
     s.Resize.Enabled = c.resize;
     s.Border.Enabled = c.side > 0;
@@ -180,8 +180,8 @@ TEST(GetBorderBaseSize, ResampledSizeOrFrameForCrop) {
     int wantW, wantH;
   };
   // 2000 x 1000 into 1000 x 1000: Fit/Stretch/Center/Crop.
-  for (const Case c : {Case{0, 1000, 500}, Case{1, 1000, 1000}, Case{2, 1000, 500},
-                       Case{3, 1000, 1000}}) {
+  for (const Case c :
+       {Case{0, 1000, 500}, Case{1, 1000, 1000}, Case{2, 1000, 500}, Case{3, 1000, 1000}}) {
     PanelState s = bySize(1000, 1000);
     s.Resize.Rule = c.rule;
     const TResizeInfo resize = GetResizeInfo(s);
@@ -200,12 +200,9 @@ TEST(GetCorrectionInfo, SliderAndScaling) {
     TCorrectionInfo want;
   };
   const Case cases[] = {
-      {0, 0, -30, {.Blur = 0, .Sharpen = 30}},
-      {0, 0, 25, {.Blur = 2, .Sharpen = 0}},
-      {0, 0, 35, {.Blur = 4, .Sharpen = 0}},
-      {50, 0, 0, {.Brightness = 256}},
-      {-50, 0, 0, {.Brightness = -50}},
-      {0, 100, 0, {.Saturation = 512}},
+      {0, 0, -30, {.Blur = 0, .Sharpen = 30}}, {0, 0, 25, {.Blur = 2, .Sharpen = 0}},
+      {0, 0, 35, {.Blur = 4, .Sharpen = 0}},   {50, 0, 0, {.Brightness = 256}},
+      {-50, 0, 0, {.Brightness = -50}},        {0, 100, 0, {.Saturation = 512}},
       {0, -100, 0, {.Saturation = -100}},
   };
   for (const Case& c : cases) {
@@ -226,11 +223,22 @@ TEST(GetCorrectionInfo, SliderAndScaling) {
 
 TEST(GetBorderInfo, RoundsTheFieldsAndCarriesColourMethodAndSwitch) {
   PanelState s;
-  s.Border = {.Enabled = true, .Advanced = true, .Color = 0x00FF00, .Method = bmPixel,
-              .Left = 2.5, .Right = 3.5, .Top = 7, .Bottom = 0};
-  EXPECT_EQ(GetBorderInfo(s), (TBorderInfo{.Left = 2, .Right = 4, .Top = 7, .Bottom = 0,
-                                           .Color = 0x00FF00, .BorderMethod = 0,
-                                           .ApplyBorder = true, .Mode = false}));
+  s.Border = {.Enabled = true,
+              .Advanced = true,
+              .Color = 0x00FF00,
+              .Method = bmPixel,
+              .Left = 2.5,
+              .Right = 3.5,
+              .Top = 7,
+              .Bottom = 0};
+  EXPECT_EQ(GetBorderInfo(s), (TBorderInfo{.Left = 2,
+                                           .Right = 4,
+                                           .Top = 7,
+                                           .Bottom = 0,
+                                           .Color = 0x00FF00,
+                                           .BorderMethod = 0,
+                                           .ApplyBorder = true,
+                                           .Mode = false}));
   s.Border.Enabled = false;
   s.Border.Method = bmPercent;
   EXPECT_FALSE(GetBorderInfo(s).ApplyBorder);
@@ -254,14 +262,23 @@ TEST(GetFormatInfo, EveryFormatRecord) {
   pdf.pageH = 842;
   pdf.Creator = "Talvenor";
   const Case cases[] = {
-      {ifJpg, TJpegInfo{.Quality = 65, .Dpi = 300, .Smooth = 0, .OptimalHuffman = false,
-                        .Progressive = false, .UpdateExifThumbnail = true, .KeepIptc = true}},
+      {ifJpg, TJpegInfo{.Quality = 65,
+                        .Dpi = 300,
+                        .Smooth = 0,
+                        .OptimalHuffman = false,
+                        .Progressive = false,
+                        .UpdateExifThumbnail = true,
+                        .KeepIptc = true}},
       {ifBmp, TBmpInfo{.ColorMode = -1, .Compression = 0}},
       {ifPng, TPngInfo{.ColorMode = -1, .Compression = 5, .Filter = 0, .Interlaced = true}},
       {ifPdf, pdf},
       {ifTga, TTgaInfo{.ColorMode = -1, .Compressed = 1, .AspectRatio = 1.0}},
-      {ifTiff, TTiffInfo{.Compression = 5, .ColorMode = -1, .JpegQuality = 80, .ZipLevel = 1,
-                         .UpdateExifThumbnail = true, .KeepIptc = true}},
+      {ifTiff, TTiffInfo{.Compression = 5,
+                         .ColorMode = -1,
+                         .JpegQuality = 80,
+                         .ZipLevel = 1,
+                         .UpdateExifThumbnail = true,
+                         .KeepIptc = true}},
       {ifGif, TGifInfo{.DelayTime = 10, .Animated = false, .Interlaced = true}},
       {ifPsd, TPsdInfo{.ColorMode = -1}},
       {ifPcx, std::monostate{}},
@@ -299,8 +316,8 @@ TEST(GetPdfPageSize, TableByIndexAndNoSelectionLeavesTheValues) {
   struct Case {
     int index, w, h;
   };
-  for (const Case c : {Case{0, 2380, 3360}, Case{4, 595, 842}, Case{8, 612, 792},
-                       Case{12, 1224, 1728}}) {
+  for (const Case c :
+       {Case{0, 2380, 3360}, Case{4, 595, 842}, Case{8, 612, 792}, Case{12, 1224, 1728}}) {
     PanelState s;
     s.Format.PdfPageSizeIdx = c.index;
     std::int32_t w = 0, h = 0;
@@ -350,7 +367,8 @@ TEST(GetTextInfo, FieldsColoursAndStyles) {
   t.Bold = true;
   t.Italic = true;
   TPBPictureInfoManager pim;
-  const PanelSources list = sourcesOf({{"/pics/one.jpg", 10, 10, 0}, {"/pics/two.jpg", 10, 10, 0}}, 1);
+  const PanelSources list =
+      sourcesOf({{"/pics/one.jpg", 10, 10, 0}, {"/pics/two.jpg", 10, 10, 0}}, 1);
   const TTextInfo info = GetTextInfo(s, true, list, pim, regularAndBold);
   EXPECT_EQ(info.Text, (QStringList{"{Original_Name}", "second"}));
   EXPECT_EQ(info.FontName, "Arial");
@@ -391,16 +409,22 @@ TEST(GetShadowInfo, NoneWhileUncheckedElseRoundedWithBlurTenths) {
   s.TextWatermark.ShadowOpacity = 84.6;
   s.TextWatermark.ShadowBlur = 40;
   s.TextWatermark.ShadowColor = 0x112233;
-  EXPECT_EQ(*GetShadowInfo(s), (TShadowInfo{.Angle = 46, .Distance = 6, .Opacity = 85,
-                                             .Blur = 4.0f, .Color = 0x112233}));
+  EXPECT_EQ(
+      *GetShadowInfo(s),
+      (TShadowInfo{.Angle = 46, .Distance = 6, .Opacity = 85, .Blur = 4.0f, .Color = 0x112233}));
 }
 
 TEST(GetWatermarkInfo, OnlyEnabledWatermarksWithOffsetsAsNumbers) {
   PanelState s;
   TPBPictureInfoManager pim;
   EXPECT_EQ(GetWatermarkInfo(s, true, {}, pim, regularAndBold), TWatermarkInfo{});
-  s.ImageWatermark = {.Enabled = true, .ImageFileName = "/logo.png", .Align = amTopRight,
-                      .OffsetX = "12", .OffsetY = "x", .Rotate = 30, .Opacity = 70,
+  s.ImageWatermark = {.Enabled = true,
+                      .ImageFileName = "/logo.png",
+                      .Align = amTopRight,
+                      .OffsetX = "12",
+                      .OffsetY = "x",
+                      .Rotate = 30,
+                      .Opacity = 70,
                       .Scale = 0.5f};
   s.TextWatermark.Enabled = true;
   s.TextWatermark.Align = amButtomLeft;
@@ -410,10 +434,14 @@ TEST(GetWatermarkInfo, OnlyEnabledWatermarksWithOffsetsAsNumbers) {
   s.TextWatermark.Scale = 2;
   const TWatermarkInfo wm = GetWatermarkInfo(s, true, {}, pim, regularAndBold);
   ASSERT_TRUE(wm.IwmInfo && wm.TwmInfo);
-  EXPECT_EQ(*wm.IwmInfo, (TImageWatermarkInfo{.ImageFileName = "/logo.png", .Shadow = {},
-                                               .Align = {amTopRight, 12, 0}, .Mode = wmManual,
-                                               .Scale = 0.5f, .rotate = 30, .Gap = 0,
-                                               .Opacity = 70}));
+  EXPECT_EQ(*wm.IwmInfo, (TImageWatermarkInfo{.ImageFileName = "/logo.png",
+                                              .Shadow = {},
+                                              .Align = {amTopRight, 12, 0},
+                                              .Mode = wmManual,
+                                              .Scale = 0.5f,
+                                              .rotate = 30,
+                                              .Gap = 0,
+                                              .Opacity = 70}));
   EXPECT_EQ(wm.TwmInfo->Align, (TAlignInfo{amButtomLeft, -5, 0}));
   EXPECT_EQ(wm.TwmInfo->Rotate, 90.0f);
   EXPECT_EQ(wm.TwmInfo->Opacity, 40);

@@ -33,9 +33,9 @@ TEST(SizeUnits, ConversionTable) {
     int from, to;
     double value, want;
   };
-  for (const Case c : {Case{0, 1, 600, 2}, Case{0, 2, 300, 25.4}, Case{1, 0, 2, 600},
-                       Case{1, 2, 2, 50.8}, Case{2, 0, 25.4, 300}, Case{2, 1, 50.8, 2},
-                       Case{1, 1, 3, 3}}) {
+  for (const Case c :
+       {Case{0, 1, 600, 2}, Case{0, 2, 300, 25.4}, Case{1, 0, 2, 600}, Case{1, 2, 2, 50.8},
+        Case{2, 0, 25.4, 300}, Case{2, 1, 50.8, 2}, Case{1, 1, 3, 3}}) {
     EXPECT_NEAR(ConvertSizeUnit(c.value, c.from, c.to, 300), c.want, 1e-9)
         << c.from << "->" << c.to;
   }
@@ -71,8 +71,13 @@ TEST(SizeUnits, NoUnitRecordedConvertsNothing) {
 }
 
 TEST(BorderMethod, PixelToPercentWithTheBaseSizeAndBack) {
-  BorderPanelState b{.Enabled = true, .Advanced = true, .Method = bmPixel,
-                     .Left = 20, .Right = 30, .Top = 10, .Bottom = 5};
+  BorderPanelState b{.Enabled = true,
+                     .Advanced = true,
+                     .Method = bmPixel,
+                     .Left = 20,
+                     .Right = 30,
+                     .Top = 10,
+                     .Bottom = 5};
   ChangeBorderMethod(b, bmPercent, 1000, 500);
   EXPECT_EQ(b.Left, 2);
   EXPECT_EQ(b.Right, 3);
@@ -140,12 +145,29 @@ PanelState everythingSet() {
   SetGifAnimated(s.Format, true);
   s.Format.GifInterlaced = true;
   s.Format.GifFrame = "250";
-  s.Resize = {.Enabled = true, .ByPercent = false, .SizePresetIdx = 0, .Width = 640,
-              .Height = 480, .Unit = suPixel, .Resolution = 150, .Rule = 2,
-              .Background = 0x102030, .Mode = 2, .Filter = 0, .Switch = true,
-              .Advanced = false, .PercentPresetIdx = 0, .Percent = 100, .PercentFilter = 1};
-  s.ImageWatermark = {.Enabled = true, .ImageFileName = "/logo.png", .Align = amTopRight,
-                      .OffsetX = "7", .OffsetY = "-3", .Rotate = 15, .Opacity = 60,
+  s.Resize = {.Enabled = true,
+              .ByPercent = false,
+              .SizePresetIdx = 0,
+              .Width = 640,
+              .Height = 480,
+              .Unit = suPixel,
+              .Resolution = 150,
+              .Rule = 2,
+              .Background = 0x102030,
+              .Mode = 2,
+              .Filter = 0,
+              .Switch = true,
+              .Advanced = false,
+              .PercentPresetIdx = 0,
+              .Percent = 100,
+              .PercentFilter = 1};
+  s.ImageWatermark = {.Enabled = true,
+                      .ImageFileName = "/logo.png",
+                      .Align = amTopRight,
+                      .OffsetX = "7",
+                      .OffsetY = "-3",
+                      .Rotate = 15,
+                      .Opacity = 60,
                       .Scale = 0.75f};
   s.TextWatermark.Enabled = true;
   s.TextWatermark.Text = {"line {Counter}", "two"};
@@ -167,10 +189,16 @@ PanelState everythingSet() {
   s.TextWatermark.Rotate = 45;
   s.TextWatermark.Opacity = 50;
   s.TextWatermark.Scale = 1.5f;
-  s.Correction = {.Brightness = 40, .Contrast = -20, .Saturation = 10, .BlurSharpen = -40,
-                  .Grayscale = true};
-  s.Border = {.Enabled = true, .Advanced = true, .Color = 0xABCDEF, .Method = bmPixel,
-              .Left = 1, .Right = 2, .Top = 3, .Bottom = 4};
+  s.Correction = {
+      .Brightness = 40, .Contrast = -20, .Saturation = 10, .BlurSharpen = -40, .Grayscale = true};
+  s.Border = {.Enabled = true,
+              .Advanced = true,
+              .Color = 0xABCDEF,
+              .Method = bmPixel,
+              .Left = 1,
+              .Right = 2,
+              .Top = 3,
+              .Bottom = 4};
   s.Rename = {.Preset = 0, .Pattern = "{Original_Name}-x", .Advanced = true};
   return s;
 }
@@ -180,10 +208,10 @@ TEST(PanelProfile, ApplyingACreatedProfileRestoresThePanels) {
   const TProfile profile = CreateProfile(saved, "mine");
   EXPECT_EQ(profile.Name, "mine");
   ASSERT_TRUE(profile.WatermarkPointer && profile.WatermarkPointer->TwmInfo);
-  EXPECT_EQ(profile.WatermarkPointer->TwmInfo->Shadow->Blur, 40.0f);  // as the field shows it
-  EXPECT_EQ(profile.CorrectionPointer->Brightness, 40);                // unscaled
+  EXPECT_EQ(profile.WatermarkPointer->TwmInfo->Shadow->Blur, 40.0f);    // as the field shows it
+  EXPECT_EQ(profile.CorrectionPointer->Brightness, 40);                 // unscaled
   EXPECT_EQ(std::get<TGifInfo>(profile.FormatPointer).DelayTime, 250);  // milliseconds
-  PanelState restored;  // a freshly started window
+  PanelState restored;                                                  // a freshly started window
   ApplyProfile(profile, restored);
   EXPECT_EQ(restored.Format, saved.Format);
   EXPECT_EQ(restored.Resize, saved.Resize);

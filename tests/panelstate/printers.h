@@ -7,7 +7,9 @@
 
 #include "task_summary.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
 
 namespace talvenor {
 inline void PrintTo(const TaskSummary& s, std::ostream* os) {

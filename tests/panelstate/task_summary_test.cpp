@@ -76,12 +76,14 @@ TEST(TaskSummary, Correction) {
       {{.Brightness = 10, .Contrast = 20, .Saturation = 30},
        "Brightness: 10\r......",
        "Brightness: 10\rContrast: 20\rSaturation: 30"},
-      {{.Brightness = 10, .Contrast = -20}, "Brightness: 10\rContrast: -20",
+      {{.Brightness = 10, .Contrast = -20},
+       "Brightness: 10\rContrast: -20",
        "Brightness: 10\rContrast: -20"},
       {{.BlurSharpen = -40}, "Sharpen: 40", "Sharpen: 40"},
       {{.BlurSharpen = 30}, "Blur: 30", "Blur: 30"},
       {{.Contrast = 5, .BlurSharpen = 30}, "Contrast: 5\r......", "Contrast: 5\rBlur: 30"},
-      {{.BlurSharpen = -10, .Grayscale = true}, "Sharpen: 10\r......",
+      {{.BlurSharpen = -10, .Grayscale = true},
+       "Sharpen: 10\r......",
        "Sharpen: 10\rEffect: GrayScale"},
       {{.Grayscale = true}, "Effect: GrayScale", "Effect: GrayScale"},
   };
@@ -98,8 +100,14 @@ TEST(TaskSummary, Correction) {
 TEST(TaskSummary, BorderWithColourNames) {
   PanelState s;
   EXPECT_EQ(UpdateBorderSummary(s), (TaskSummary{"None", "None", false}));
-  s.Border = {.Enabled = true, .Advanced = true, .Color = 0xFFFFFF, .Method = bmPercent,
-              .Left = 2, .Right = 3.5, .Top = 0, .Bottom = 1};
+  s.Border = {.Enabled = true,
+              .Advanced = true,
+              .Color = 0xFFFFFF,
+              .Method = bmPercent,
+              .Left = 2,
+              .Right = 3.5,
+              .Top = 0,
+              .Bottom = 1};
   EXPECT_EQ(UpdateBorderSummary(s),
             (TaskSummary{"Color : clWhite\r.....",
                          "Color: clWhite\rLeft: 2%\rRight: 4%\rTop: 0%\rBottom: 1%", true}));

@@ -93,15 +93,13 @@ BorderPage::BorderPage(QWidget* parent) : PanelPage(parent) {
     }
     userEdit();
   });
-  for (QSpinBox* s : m_sides)
-    connect(s, &QSpinBox::valueChanged, this, [this] { userEdit(); });
+  for (QSpinBox* s : m_sides) connect(s, &QSpinBox::valueChanged, this, [this] { userEdit(); });
   connect(m_simpleMethod, &QComboBox::currentIndexChanged, this,
           [this](int m) { methodChanged(m, true); });
   connect(m_method, &QComboBox::currentIndexChanged, this,
           [this](int m) { methodChanged(m, false); });
-  connect(m_simpleColor, &ColorButton::colorChanged, this, [this](TColor c) {
-    m_color->setColor(c);
-  });
+  connect(m_simpleColor, &ColorButton::colorChanged, this,
+          [this](TColor c) { m_color->setColor(c); });
   connect(m_color, &ColorButton::colorChanged, this, [this](TColor c) {
     m_simpleColor->setColor(c);
     userEdit();

@@ -31,7 +31,8 @@ class FrameValidator : public QIntValidator {
  public:
   using QIntValidator::QIntValidator;
   State validate(QString& input, int& pos) const override {
-    if (QStringLiteral("None").startsWith(input)) return input == "None" ? Acceptable : Intermediate;
+    if (QStringLiteral("None").startsWith(input))
+      return input == "None" ? Acceptable : Intermediate;
     return QIntValidator::validate(input, pos);
   }
 };
@@ -40,13 +41,20 @@ class FrameValidator : public QIntValidator {
 
 int FormatOptionPage(TImageFormat format) {
   switch (format) {
-    case ifJpg: return 0;
-    case ifPdf: return 1;
-    case ifTiff: return 2;
-    case ifGif: return 3;
-    case ifPng: return 4;
-    case ifTga: return 5;
-    default: return 7;  // BMP, PSD and the rest share the empty page
+    case ifJpg:
+      return 0;
+    case ifPdf:
+      return 1;
+    case ifTiff:
+      return 2;
+    case ifGif:
+      return 3;
+    case ifPng:
+      return 4;
+    case ifTga:
+      return 5;
+    default:
+      return 7;  // BMP, PSD and the rest share the empty page
   }
 }
 
@@ -82,9 +90,8 @@ FormatPage::FormatPage(QWidget* parent) : PanelPage(parent) {
   layout->addWidget(buttonBox);
   connect(m_buttons, &QButtonGroup::idClicked, this,
           [this](int id) { chooseFormat(static_cast<TImageFormat>(id)); });
-  connect(m_actions, &QActionGroup::triggered, this, [this](QAction* a) {
-    chooseFormat(static_cast<TImageFormat>(a->data().toInt()));
-  });
+  connect(m_actions, &QActionGroup::triggered, this,
+          [this](QAction* a) { chooseFormat(static_cast<TImageFormat>(a->data().toInt())); });
 
   auto* optionsBox = new QGroupBox(tr("Options"), this);
   auto* optionsLayout = new QVBoxLayout(optionsBox);
@@ -124,10 +131,8 @@ QWidget* FormatPage::buildJpegPage() {
     m_jpegQuality->setValue(v);
     userEdit();
   });
-  connect(m_jpegQuality, &QSpinBox::valueChanged, this, [this](int v) {
-    m_jpegSlider->setValue(v);
-    userEdit();
-  });
+  // The slider's handler reports the edit, whichever of the two the user moved.
+  connect(m_jpegQuality, &QSpinBox::valueChanged, m_jpegSlider, &QSlider::setValue);
   return page;
 }
 
@@ -287,7 +292,7 @@ void FormatPage::showOneDocumentFields() {
   m_tiffNameLabel->setEnabled(tiff);
   m_tiffName->setEnabled(tiff);
   for (QWidget* w : std::initializer_list<QWidget*>{m_gifNameLabel, m_gifName, m_gifFrameLabel,
-                                                     m_gifFrame, m_gifMsLabel})
+                                                    m_gifFrame, m_gifMsLabel})
     w->setEnabled(gif);
 }
 

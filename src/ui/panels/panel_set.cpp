@@ -158,8 +158,7 @@ void PanelSet::bindImageList(const ImageListModel* model, QItemSelectionModel* s
                 roles.contains(ImageListModel::FullSizeRole))
               readImageList();
           });
-  if (selection)
-    connect(selection, &QItemSelectionModel::currentChanged, this, reread);
+  if (selection) connect(selection, &QItemSelectionModel::currentChanged, this, reread);
   readImageList();
 }
 

@@ -44,7 +44,7 @@ class QItemSelectionModel;
 namespace talvenor {
 class ImageListModel;
 class TPBResizeManager;
-}
+}  // namespace talvenor
 
 namespace talvenor::ui {
 

@@ -43,7 +43,8 @@ RenamePage::RenamePage(QWidget* parent) : PanelPage(parent) {
   row->setContentsMargins(0, 0, 0, 0);
   m_pattern = new QLineEdit(m_advancedPanel);
   m_pattern->setObjectName(QStringLiteral("edt_renametext"));
-  m_pattern->setToolTip(tr("Output name pattern; wildcards such as {Counter} are filled per image"));
+  m_pattern->setToolTip(
+      tr("Output name pattern; wildcards such as {Counter} are filled per image"));
   m_plus = new QToolButton(m_advancedPanel);
   m_plus->setText(QStringLiteral("+"));
   m_plus->setToolTip(tr("Insert a wildcard"));
@@ -51,8 +52,8 @@ RenamePage::RenamePage(QWidget* parent) : PanelPage(parent) {
   row->addWidget(m_plus);
   layout->addWidget(m_advancedPanel);
   // Why the page is off: a one-document output is named on the Formats page.
-  m_oneDocumentNote = new QLabel(
-      tr("All images go into one document, named on the Formats page."), this);
+  m_oneDocumentNote =
+      new QLabel(tr("All images go into one document, named on the Formats page."), this);
   m_oneDocumentNote->setWordWrap(true);
   m_oneDocumentNote->setVisible(false);
   layout->addWidget(m_oneDocumentNote);
@@ -63,9 +64,8 @@ RenamePage::RenamePage(QWidget* parent) : PanelPage(parent) {
   BuildWildcardMenu(m_menu, table, [this](const QString& token) {
     InsertWildcard(token, m_pattern);  // raises textChanged: the edit handler runs
   });
-  connect(m_plus, &QToolButton::clicked, this, [this] {
-    m_menu->popup(m_plus->mapToGlobal(QPoint(m_plus->width(), 0)));
-  });
+  connect(m_plus, &QToolButton::clicked, this,
+          [this] { m_menu->popup(m_plus->mapToGlobal(QPoint(m_plus->width(), 0))); });
   connect(m_preset, &QComboBox::currentIndexChanged, this, [this](int preset) {
     if (filling()) return;
     {
@@ -82,7 +82,8 @@ RenamePage::RenamePage(QWidget* parent) : PanelPage(parent) {
     if (filling()) return;
     {
       FillGuard guard(*this);
-      m_preset->setCurrentIndex(RenamePresetForPattern(m_preset->currentIndex(), m_pattern->text()));
+      m_preset->setCurrentIndex(
+          RenamePresetForPattern(m_preset->currentIndex(), m_pattern->text()));
     }
     updatePreview();
     userEdit();
@@ -107,7 +108,8 @@ void RenamePage::changeEvent(QEvent* event) {
 
 void RenamePage::setAdvancedShown(bool shown) {
   m_advanced = shown;
-  m_advancedLink->setText(linkText(shown ? QStringLiteral("<< Simple") : QStringLiteral("Advanced >>")));
+  m_advancedLink->setText(
+      linkText(shown ? QStringLiteral("<< Simple") : QStringLiteral("Advanced >>")));
   m_advancedPanel->setVisible(shown);
 }
 

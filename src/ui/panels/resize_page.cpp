@@ -123,7 +123,8 @@ void ResizePage::buildSizePage(QWidget* page) {
   form->addRow(m_switch);
   m_advancedLink = new QLabel(page);
   m_advancedLink->setTextFormat(Qt::RichText);
-  m_advancedLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  m_advancedLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                          Qt::LinksAccessibleByKeyboard);
   form->addRow(m_advancedLink);
 
   connect(m_sizePreset, &QComboBox::activated, this, [this](int i) { applySizePreset(i); });
@@ -215,8 +216,8 @@ void ResizePage::showSubPage(bool byPercent) {
 void ResizePage::setAdvancedShown(bool shown) {
   m_advanced = shown;
   m_advancedLink->setText(linkText(shown ? kSimple : kAdvanced));
-  for (QWidget* w : std::initializer_list<QWidget*>{m_switch, m_policyLabel, m_policy,
-                                                     m_filterLabel, m_filter})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{m_switch, m_policyLabel, m_policy, m_filterLabel, m_filter})
     w->setVisible(shown);
 }
 

@@ -18,8 +18,8 @@ QIcon badge(const QString& title, bool active) {
   static const QColor kColors[] = {QColor(0x2e, 0x7d, 0x32), QColor(0x15, 0x65, 0xc0),
                                    QColor(0x6a, 0x1b, 0x9a), QColor(0xef, 0x6c, 0x00),
                                    QColor(0xc6, 0x28, 0x28), QColor(0x00, 0x83, 0x8f)};
-  static const QStringList kTitles = {"Formats", "Resize", "Watermark",
-                                      "Rename", "Corrections", "Border"};
+  static const QStringList kTitles = {"Formats", "Resize",      "Watermark",
+                                      "Rename",  "Corrections", "Border"};
   const int i = std::max(0, static_cast<int>(kTitles.indexOf(title)));
   QPixmap pixmap(32, 32);
   pixmap.fill(Qt::transparent);

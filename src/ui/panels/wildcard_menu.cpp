@@ -32,8 +32,7 @@ void BuildWildcardMenu(QMenu* menu, const TPBPictureInfoManager& pictureInfo,
   const int total = TPBPictureInfoManager::WildcatCount + 4;
   std::size_t next = 0;
   for (int position = 0; position < total; ++position) {
-    if (std::find(std::begin(separators), std::end(separators), position) !=
-            std::end(separators) ||
+    if (std::find(std::begin(separators), std::end(separators), position) != std::end(separators) ||
         next >= table.size()) {
       menu->addSeparator();
       continue;

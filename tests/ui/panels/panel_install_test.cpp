@@ -12,7 +12,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "scripted_interaction.h"
 #include "frame_fixtures.h"
 #include "imaging.h"
 #include "mainwindow/frame_bars.h"
@@ -23,6 +22,7 @@
 #include "panels/panel_set.h"
 #include "panels/resize_page.h"
 #include "panels/task_list.h"
+#include "scripted_interaction.h"
 
 using namespace talvenor;
 using namespace talvenor::ui;
@@ -90,8 +90,8 @@ class PanelInstallTest : public QObject {
       s.Format.GifFileName = "Untitled";
       s.Format.GifFrame = "100";
       set->setState(s);
-      const char* const names[] = {"formats", "resize", "watermark", "rename", "corrections",
-                                   "border"};
+      const char* const names[] = {"formats", "resize",      "watermark",
+                                   "rename",  "corrections", "border"};
       for (int page = 0; page < kPageCount; ++page) {
         set->showPage(page);
         QTest::qWait(50);
@@ -101,8 +101,8 @@ class PanelInstallTest : public QObject {
       for (TImageFormat f : {ifJpg, ifPdf, ifTiff, ifPng, ifTga, ifBmp}) {
         QTest::mouseClick(set->formatPage()->formatButton(f), Qt::LeftButton);
         QTest::qWait(30);
-        QVERIFY(set->pages()->grab().save(dir + "/format_" +
-                                           QString::number(static_cast<int>(f)) + ".png"));
+        QVERIFY(set->pages()->grab().save(dir + "/format_" + QString::number(static_cast<int>(f)) +
+                                          ".png"));
       }
       set->showPage(piResize);
       QTest::mouseClick(set->resizePage()->byPercentButton(), Qt::LeftButton);

@@ -89,9 +89,11 @@ class PanelPagesTest : public QObject {
 
   void presetFillsThePageAndALaterEditFallsBackToCustom() {
     ResizePage page;
-    page.setPresets({sizePreset("Web 800", {.Width = 800, .Height = 600, .Unit = 0,
-                                            .Resolution = 96, .Rule = 1, .Filter = 2})},
-                    {percentPreset(25), percentPreset(50), percentPreset(75), percentPreset(150)});
+    page.setPresets(
+        {sizePreset(
+            "Web 800",
+            {.Width = 800, .Height = 600, .Unit = 0, .Resolution = 96, .Rule = 1, .Filter = 2})},
+        {percentPreset(25), percentPreset(50), percentPreset(75), percentPreset(150)});
     page.show();
     page.enableBox()->setChecked(true);
     // The percent selector starts at its fifth entry and shows that preset.

@@ -6,16 +6,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QLabel>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -66,22 +66,46 @@ std::vector<PanelState> roundTripStates() {
   a.Format.TiffCompressionIdx = 0;
   a.Format.TgaCompressionIdx = 0;
   a.Format.GifInterlaced = true;
-  a.Resize = {.Enabled = true, .ByPercent = true, .SizePresetIdx = 0, .Width = 86.7,
-              .Height = 65.02, .Unit = suMm, .Resolution = 300, .Rule = 2,
-              .Background = 0x336699, .Mode = 1, .Filter = 0, .Switch = true, .Advanced = true,
-              .PercentPresetIdx = 0, .Percent = 275, .PercentFilter = 2};
-  a.ImageWatermark = {.Enabled = true, .ImageFileName = "/logo.png", .Align = amTopLeft,
-                      .OffsetX = "5", .OffsetY = "-7", .Rotate = 12, .Opacity = 40, .Scale = 2};
+  a.Resize = {.Enabled = true,
+              .ByPercent = true,
+              .SizePresetIdx = 0,
+              .Width = 86.7,
+              .Height = 65.02,
+              .Unit = suMm,
+              .Resolution = 300,
+              .Rule = 2,
+              .Background = 0x336699,
+              .Mode = 1,
+              .Filter = 0,
+              .Switch = true,
+              .Advanced = true,
+              .PercentPresetIdx = 0,
+              .Percent = 275,
+              .PercentFilter = 2};
+  a.ImageWatermark = {.Enabled = true,
+                      .ImageFileName = "/logo.png",
+                      .Align = amTopLeft,
+                      .OffsetX = "5",
+                      .OffsetY = "-7",
+                      .Rotate = 12,
+                      .Opacity = 40,
+                      .Scale = 2};
   a.TextWatermark.Enabled = true;
   a.TextWatermark.Text = {"one", "{Counter}"};
   a.TextWatermark.ShadowEnabled = true;
-  a.Correction = {.Brightness = -100, .Contrast = 100, .Saturation = 33, .BlurSharpen = -57,
-                  .Grayscale = true};
-  a.Border = {.Enabled = true, .Advanced = true, .Color = 0x00FF00, .Method = bmPixel,
-              .Left = 1, .Right = 2000, .Top = 3, .Bottom = 4};
+  a.Correction = {
+      .Brightness = -100, .Contrast = 100, .Saturation = 33, .BlurSharpen = -57, .Grayscale = true};
+  a.Border = {.Enabled = true,
+              .Advanced = true,
+              .Color = 0x00FF00,
+              .Method = bmPixel,
+              .Left = 1,
+              .Right = 2000,
+              .Top = 3,
+              .Bottom = 4};
   a.Rename = {.Preset = 0, .Pattern = "{Original_Name}-{Counter}", .Advanced = true};
-  a.Destination = {.Folder = "/tmp/out", .RecentFolders = {"/tmp/out", "/tmp/old"},
-                   .SameFolder = false};
+  a.Destination = {
+      .Folder = "/tmp/out", .RecentFolders = {"/tmp/out", "/tmp/old"}, .SameFolder = false};
   out.push_back(a);
 
   PanelState b;
@@ -91,12 +115,30 @@ std::vector<PanelState> roundTripStates() {
   b.Format.GifFileName = "anim";
   SetTiffInOneDoc(b.Format, true);
   b.Format.TiffFileName = "pages";
-  b.Resize = {.Enabled = false, .ByPercent = false, .SizePresetIdx = 0, .Width = 3.413,
-              .Height = 2.5, .Unit = suInches, .Resolution = 600, .Rule = 3,
-              .Background = 0xFFFFFF, .Mode = 2, .Filter = 2, .Switch = false, .Advanced = false,
-              .PercentPresetIdx = 0, .Percent = 25, .PercentFilter = 0};
-  b.Border = {.Enabled = false, .Advanced = false, .Color = 0x123456, .Method = bmPercent,
-              .Left = 50, .Right = 50, .Top = 50, .Bottom = 50};
+  b.Resize = {.Enabled = false,
+              .ByPercent = false,
+              .SizePresetIdx = 0,
+              .Width = 3.413,
+              .Height = 2.5,
+              .Unit = suInches,
+              .Resolution = 600,
+              .Rule = 3,
+              .Background = 0xFFFFFF,
+              .Mode = 2,
+              .Filter = 2,
+              .Switch = false,
+              .Advanced = false,
+              .PercentPresetIdx = 0,
+              .Percent = 25,
+              .PercentFilter = 0};
+  b.Border = {.Enabled = false,
+              .Advanced = false,
+              .Color = 0x123456,
+              .Method = bmPercent,
+              .Left = 50,
+              .Right = 50,
+              .Top = 50,
+              .Bottom = 50};
   b.Rename = {.Preset = 2, .Pattern = "{Original_Name}_{Counter}", .Advanced = false};
   b.Correction = {.Brightness = 7, .Contrast = -1, .Saturation = -100, .BlurSharpen = 100};
   b.Destination = {.Folder = "", .RecentFolders = {}, .SameFolder = false};
@@ -177,6 +219,21 @@ class PanelSetTest : public QObject {
     set.showPage(piResize);
     click(set.resizePage()->enableBox());
     QCOMPARE(user.count(), 4);
+    // A slider with its number field: one edit, whichever of them the user moves.
+    set.showPage(piFormats);
+    click(set.formatPage()->formatButton(ifJpg));
+    QCOMPARE(user.count(), 5);
+    auto* quality = set.formatPage()->findChild<QSpinBox*>("edt_jpgQuality");
+    quality->setFocus();
+    quality->selectAll();
+    QTest::keyClicks(quality, "9");
+    QCOMPARE(user.count(), 6);
+    QCOMPARE(set.state().Format.JpegQuality, 9);
+    set.formatPage()->findChild<QSlider*>("tkb_jpgQuality")->setValue(70);
+    QCOMPARE(user.count(), 7);
+    QCOMPARE(quality->value(), 70);
+    set.correctionPage()->field(CorrectionPage::Contrast)->setValue(-15);
+    QCOMPARE(user.count(), 8);
   }
 
   void pdfDisablesResizeWithoutUncheckingAndJpegRestoresIt() {
@@ -264,9 +321,11 @@ class PanelSetTest : public QObject {
     c->field(CorrectionPage::Saturation)->setValue(30);
     QCOMPARE(c->slider(CorrectionPage::Saturation)->value(), 30);
     QCOMPARE(list->caption(piCorrections), QStringLiteral("Brightness: 10\r......"));
-    QCOMPARE(list->hint(piCorrections), QStringLiteral("Brightness: 10\nContrast: 20\nSaturation: 30"));
+    QCOMPARE(list->hint(piCorrections),
+             QStringLiteral("Brightness: 10\nContrast: 20\nSaturation: 30"));
     QVERIFY(list->item(piCorrections + 1)->text().startsWith("Corrections\nBrightness: 10\n"));
-    for (auto row : {CorrectionPage::Brightness, CorrectionPage::Contrast, CorrectionPage::Saturation})
+    for (auto row :
+         {CorrectionPage::Brightness, CorrectionPage::Contrast, CorrectionPage::Saturation})
       click(c->resetButton(row));
     c->slider(CorrectionPage::BlurSharpen)->setValue(-40);
     QCOMPARE(list->caption(piCorrections), QStringLiteral("Sharpen: 40"));
@@ -344,8 +403,13 @@ class PanelSetTest : public QObject {
     s.Resize.Width = 1000;
     s.Resize.Height = 1000;
     s.Resize.Rule = 2;
-    s.Border = {.Enabled = true, .Advanced = true, .Method = bmPixel, .Left = 100, .Right = 100,
-                .Top = 100, .Bottom = 100};
+    s.Border = {.Enabled = true,
+                .Advanced = true,
+                .Method = bmPixel,
+                .Left = 100,
+                .Right = 100,
+                .Top = 100,
+                .Bottom = 100};
     set.setState(s);
     set.setSources(PanelSources{.Items = {PanelSource{"/x.jpg", 2000, 1000, 0}}, .Selected = 0});
     set.borderPage()->advancedMethod()->setCurrentIndex(bmPercent);
