@@ -198,20 +198,54 @@ int main(int argc, char** argv) {
   panel->setCurrentSubPage(1);
   app.processEvents();
 
+  // The rebuild again, now with both watermarks placed on the new picture.
+  std::vector<double> withMarks;
+  for (int i = 0; i < runs; ++i) {
+    brightness = (i % 2) ? 40 : -20;
+    canvas->PreviewChange();
+    withMarks.push_back(canvas->lastBuildMilliseconds());
+  }
+  const Stats w = statsOf(withMarks);
+  std::printf("rebuild after a setting change with both watermarks placed again: median %.1f ms, "
+              "min %.1f, max %.1f (target < 150)\n",
+              w.Median, w.Min, w.Max);
+
+  // Typing: every change of the text draws the layer again (outline and shadow included).
+  std::vector<double> typing;
+  for (int i = 0; i < runs; ++i) {
+    clock.restart();
+    text->textField()->setPlainText(QStringLiteral("Talvenor \u00A9 2026\n{IMAGE_Width} x {IMAGE_Height} %1").arg(i));
+    typing.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+  }
+  std::printf("a change of the watermark text (the layer drawn again): median %.1f ms, max %.1f\n",
+              statsOf(typing).Median, statsOf(typing).Max);
+
   // Dragging: one mouse move and the repaint it causes, per frame.
   TPBTextLayer* layer = canvas->editor().textLayer();
   QPoint at(static_cast<int>(layer->Axis().X), static_cast<int>(layer->Axis().Y));
   sendMouse(canvas, QEvent::MouseMove, at, Qt::NoButton);
   sendMouse(canvas, QEvent::MouseButtonPress, at, Qt::LeftButton);
-  std::vector<double> frames, fullFrames;
+  const QPointF startPlace(layer->X(), layer->Y());
+  QPointF farthest = startPlace;
+  std::vector<double> frames, fullFrames, handling, painting;
+  QElapsedTimer part;
   for (int i = 0; i < 120; ++i) {
     at += QPoint(i < 60 ? -3 : 3, i < 60 ? -2 : 2);
     clock.restart();
+    part.start();
+    const QRectF before = canvas->editor().currentLayerBounds();
     sendMouse(canvas, QEvent::MouseMove, at, Qt::LeftButton);
-    canvas->repaint();  // what was marked dirty, painted now
-    app.processEvents();
+    handling.push_back(static_cast<double>(part.nsecsElapsed()) / 1e6);
+    part.restart();
+    // The area the canvas marked dirty, painted now.
+    canvas->repaint(before.united(canvas->editor().currentLayerBounds()).toAlignedRect());
+    painting.push_back(static_cast<double>(part.nsecsElapsed()) / 1e6);
+    app.processEvents();  // the panel's fields show the new offsets
     frames.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    if (i == 59) farthest = QPointF(layer->X(), layer->Y());
   }
+  std::printf("the layer travelled from (%.0f, %.0f) to (%.0f, %.0f) and back to (%.0f, %.0f)\n",
+              startPlace.x(), startPlace.y(), farthest.x(), farthest.y(), layer->X(), layer->Y());
   sendMouse(canvas, QEvent::MouseButtonRelease, at, Qt::NoButton);
   for (int i = 0; i < 30; ++i) {
     clock.restart();
@@ -222,6 +256,9 @@ int main(int argc, char** argv) {
   std::printf("frame while dragging the text layer (move + repaint of the layers' area, %zu frames): "
               "median %.2f ms, max %.2f (target < 16)\n",
               frames.size(), d.Median, d.Max);
+  std::printf("  of which the move (layer, anchor, panel fields): median %.2f ms; the canvas "
+              "repaint: median %.2f ms; the rest is the panel's own repaint\n",
+              statsOf(handling).Median, statsOf(painting).Median);
   std::printf("for comparison, a repaint of the whole canvas: median %.2f ms, max %.2f\n",
               full.Median, full.Max);
 
@@ -233,6 +270,13 @@ int main(int argc, char** argv) {
     image->rotation()->field()->setValue(30);
     app.processEvents();
     window.grab().save(shots + QStringLiteral("/preview-turned-layer-selected.png"));
+    panel->setCurrentSubPage(1);
+    text->effectButton(0)->click();
+    app.processEvents();
+    panel->grab().save(shots + QStringLiteral("/text-page-font.png"));
+    text->effectButton(1)->click();
+    app.processEvents();
+    panel->grab().save(shots + QStringLiteral("/text-page-edge.png"));
     std::printf("screenshots in %s\n", qPrintable(shots));
   }
   imaging::shutdown();

@@ -256,7 +256,10 @@ void PreviewCanvas::applyEdit(const WatermarkEdit& edit, const QRectF& before) {
       if (edit.Rotation) page->setRotation(*edit.Rotation);
     }
   }
-  if (edit.Repaint) update(before.united(m_editor.layersBounds()).toAlignedRect());
+  if (edit.Repaint) {
+    const QRectF after = edit.ShowSubPage >= 0 ? m_editor.layersBounds() : m_editor.currentLayerBounds();
+    update(before.united(after).toAlignedRect());
+  }
   if (edit.Changed) emit userEdited();
 }
 
@@ -279,7 +282,8 @@ void PreviewCanvas::mousePressEvent(QMouseEvent* event) {
 }
 
 void PreviewCanvas::mouseMoveEvent(QMouseEvent* event) {
-  const QRectF before = m_editor.layersBounds();
+  // A drag changes only the current layer: only its area is painted again.
+  const QRectF before = m_editor.currentLayerBounds();
   const QPoint at = event->position().toPoint();
   applyEdit(m_editor.mouseMove(at.x(), at.y()), before);
   updateCursor();
@@ -305,7 +309,7 @@ void PreviewCanvas::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  const QRectF before = m_editor.layersBounds();
+  const QRectF before = m_editor.currentLayerBounds();
   const WatermarkEdit edit = m_editor.key(event->key());
   if (edit.Repaint) {
     applyEdit(edit, before);

@@ -117,6 +117,7 @@ class PreviewCanvasTest : public QObject {
   void dragToTheLowerRightCornerGivesBottomRightAndToTheCentreCentre() {
     enableImage();
     QSignalSpy custom(m_canvas, &PreviewCanvas::userEdited);
+    QSignalSpy rebuilt(m_canvas, &PreviewCanvas::previewChanged);
     const TPBLayer& l = *m_canvas->editor().imageLayer();
     const QRectF box = m_canvas->imageBox();
     const QPoint corner = pointOf(QPointF(box.right() - l.Width() / 2, box.bottom() - l.Height() / 2));
@@ -125,6 +126,8 @@ class PreviewCanvasTest : public QObject {
     QVERIFY(std::abs(image()->anchors()->offsetX()->value()) <= 1);
     QVERIFY(std::abs(image()->anchors()->offsetY()->value()) <= 1);
     QVERIFY(custom.count() > 0);
+    // Dragging moves the layers over the picture; the picture is not built again.
+    QCOMPARE(rebuilt.count(), 0);
 
     drag(centreOf(l), pointOf(box.center()));
     QCOMPARE(image()->anchors()->align().ModeIdx, amCenter);
