@@ -149,9 +149,11 @@ QWidget* TextWatermarkPage::buildFontPage() {
   m_fontColor = new WatermarkColorButton(QStringLiteral("A"), page);
   m_fontColor->setToolTip(tr("Text colour"));
   m_fontColor->setColor(0xFF000000);
+  m_fontColor->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   styles->addSpacing(8);
   styles->addWidget(m_fontColor);
-  styles->addSpacing(8);
+  styles->addStretch(1);
+  auto* aligns = new QHBoxLayout;
   m_alignGroup = new QButtonGroup(page);
   const QString alignCaptions[3] = {tr("Left"), tr("Centre"), tr("Right")};
   const QString alignTips[3] = {tr("Align the lines left"), tr("Centre the lines"),
@@ -159,11 +161,11 @@ QWidget* TextWatermarkPage::buildFontPage() {
   for (int i = 0; i < 3; ++i) {
     QToolButton* b = toggle(alignCaptions[i], alignTips[i], page);
     m_alignGroup->addButton(b, i);
-    styles->addWidget(b);
+    aligns->addWidget(b);
   }
   m_alignGroup->setExclusive(true);
   m_alignGroup->button(saLeft)->setChecked(true);
-  styles->addStretch(1);
+  aligns->addStretch(1);
   connect(m_fontColor, &WatermarkColorButton::colorEdited, this,
           [this] { userChange(WatermarkAspect::Look); });
   connect(m_alignGroup, &QButtonGroup::idClicked, this, [this] { userChange(WatermarkAspect::Look); });
@@ -173,6 +175,7 @@ QWidget* TextWatermarkPage::buildFontPage() {
   form->setContentsMargins(0, 0, 0, 0);
   form->addRow(tr("Font:"), m_font);
   form->addRow(tr("Style:"), styles);
+  form->addRow(tr("Lines:"), aligns);
   return page;
 }
 
