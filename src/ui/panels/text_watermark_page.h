@@ -58,7 +58,7 @@ class TextWatermarkPage : public QWidget {
   QToolButton* effectButton(int index) const;  // 0 Font, 1 Edge, 2 Shadow
   QStackedWidget* effectPages() const { return m_effects; }
   QFontComboBox* fontFamily() const { return m_font; }
-  QToolButton* styleButton(int bit) const;     // FontStyleBold ... FontStyleStrikeout
+  QToolButton* styleButton(int bit) const;  // FontStyleBold ... FontStyleStrikeout
   WatermarkColorButton* fontColor() const { return m_fontColor; }
   QToolButton* alignButton(TStringAlign align) const;
   QCheckBox* edgeBox() const { return m_edge; }

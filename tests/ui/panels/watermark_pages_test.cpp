@@ -81,8 +81,8 @@ class WatermarkPagesTest : public QObject {
     t.TextInfo.FontStyle = FontStyleBold | FontStyleStrikeout;
     t.TextInfo.FontAlign = saRight;
     t.TextInfo.IsPre = true;
-    t.Shadow = TShadowInfo{.Angle = 135, .Distance = 12, .Opacity = 60, .Blur = 2.5f,
-                           .Color = 0x00336699};
+    t.Shadow =
+        TShadowInfo{.Angle = 135, .Distance = 12, .Opacity = 60, .Blur = 2.5f, .Color = 0x00336699};
     t.Align = {amTopRight, -3, 9};
     t.Rotate = 300;
     t.Scale = 48;
@@ -173,8 +173,8 @@ class WatermarkPagesTest : public QObject {
 };
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                   : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
   imaging::initialize(argv[0]);
   WatermarkPagesTest test;
