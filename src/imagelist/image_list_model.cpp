@@ -418,6 +418,19 @@ void ImageListModel::AddRotation(int row, float degrees) {
   emit dataChanged(changed, changed, {RotationRole});
 }
 
+void ImageListModel::AddRotation(const QList<int>& rows, float degrees) {
+  for (const int row : rows) AddRotation(row, degrees);
+}
+
+void ImageListModel::AddRotationToAll(float degrees) {
+  if (m_entries.empty()) return;
+  for (Entry& entry : m_entries) {
+    entry.Rotate += degrees;
+    entry.Rotated = true;
+  }
+  emit dataChanged(index(0), index(count() - 1), {RotationRole});
+}
+
 float ImageListModel::rotation(int row) const {
   return row >= 0 && row < count() ? m_entries[static_cast<std::size_t>(row)].Rotate : 0.0f;
 }
