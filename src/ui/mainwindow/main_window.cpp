@@ -21,6 +21,7 @@
 #include "frame_interaction.h"
 #include "frame_slot.h"
 #include "image_manager.h"
+#include "listview/image_list_area.h"
 #include "profile_manager.h"
 #include "skins/skin.h"
 #include "web_address.h"
@@ -76,6 +77,7 @@ TMainForm::TMainForm(Options options, QWidget* parent)
                    [this](const QString& text) { showError(text); });
   fillFromServices();
   connectFrameCommands();
+  m_imageList = new ImageListArea(*this);
 
   m_busy->addRoot(centralWidget());
   m_busy->addRoot(menuBar());
