@@ -28,8 +28,8 @@ namespace talvenor::ui {
 
 namespace {
 
-// A quarter-circle arrow, turning left (counter-clockwise) or right.
-QIcon rotateIcon(bool left, const QColor& colour) {
+// A three-quarter-circle arrow, turning left (counter-clockwise) or right.
+QPixmap rotatePixmap(bool left, const QColor& colour) {
   QPixmap pixmap(32, 32);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
@@ -51,7 +51,15 @@ QIcon rotateIcon(bool left, const QColor& colour) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(colour);
   painter.drawPath(head);
-  return QIcon(pixmap);
+  return pixmap;
+}
+
+QIcon rotateIcon(bool left, const QPalette& palette) {
+  QIcon icon(rotatePixmap(left, palette.color(QPalette::Active, QPalette::ButtonText)));
+  QColor faded = palette.color(QPalette::Disabled, QPalette::ButtonText);
+  faded.setAlpha(110);
+  icon.addPixmap(rotatePixmap(left, faded), QIcon::Disabled);
+  return icon;
 }
 
 // Collects the reports of several adds into one.
@@ -244,9 +252,8 @@ void ImageListPanel::buildLayout() {
   btn_rotateAll->setMenu(rotateMenu);
   btn_rotateAll->setPopupMode(QToolButton::InstantPopup);
 
-  const QColor ink = palette().color(QPalette::ButtonText);
-  a.rotateLeft->setIcon(rotateIcon(true, ink));
-  a.rotateRight->setIcon(rotateIcon(false, ink));
+  a.rotateLeft->setIcon(rotateIcon(true, palette()));
+  a.rotateRight->setIcon(rotateIcon(false, palette()));
   btn_rotateLeft = button(QStringLiteral("btn_rotateLeft"));
   btn_rotateLeft->setDefaultAction(a.rotateLeft);
   btn_rotateLeft->setToolButtonStyle(Qt::ToolButtonIconOnly);
