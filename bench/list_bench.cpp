@@ -8,6 +8,7 @@
 // generated once, 1024 x 768 JPEGs, and kept for later runs).
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include <QApplication>
 #include <QDir>
@@ -122,15 +123,37 @@ int main(int argc, char** argv) {
     // The event loop's pulse: the largest gap between two ticks of a 5 ms timer.
     QElapsedTimer pulse;
     qint64 longestStall = 0;
+    qint64 stallAt = 0;
+    int stallRows = 0;
+    double stallCpu = 0, lastCpu = 0, longestCpuGap = 0;
+    qint64 cpuGapAt = 0;
+    int cpuGapRows = 0;
+    auto threadCpuMs = [] {
+      timespec t{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+      return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+    };
     bool measuring = false;
+    QElapsedTimer clock;
     QTimer ticker;
     ticker.setInterval(5);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-      if (measuring) longestStall = std::max(longestStall, pulse.elapsed());
+      const double cpu = threadCpuMs();
+      if (measuring && pulse.elapsed() > longestStall) {
+        longestStall = pulse.elapsed();
+        stallAt = clock.elapsed();
+        stallRows = model.count();
+        stallCpu = cpu - lastCpu;
+      }
+      if (measuring && cpu - lastCpu > longestCpuGap) {
+        longestCpuGap = cpu - lastCpu;
+        cpuGapAt = clock.elapsed();
+        cpuGapRows = model.count();
+      }
+      lastCpu = cpu;
       pulse.restart();
     });
 
-    QElapsedTimer clock;
     qint64 firstScreen = -1;
     QTimer watchScreen;
     watchScreen.setInterval(5);
@@ -140,6 +163,7 @@ int main(int argc, char** argv) {
     ticker.start();
     watchScreen.start();
     pulse.start();
+    lastCpu = threadCpuMs();
     measuring = true;
     clock.start();
     panel->addPaths({folder});
@@ -147,6 +171,21 @@ int main(int argc, char** argv) {
     while (firstScreen < 0 && clock.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     measuring = false;
     const long afterAdd = vmHwmKiB();
+    std::printf("entries listed:            %d of %d\n", model.count(), count);
+    std::printf("time to last entry:        %lld ms\n", static_cast<long long>(lastEntry));
+    std::printf("longest event-loop stall:  %lld ms, ending %lld ms after the start with %d rows\n",
+                static_cast<long long>(longestStall), static_cast<long long>(stallAt), stallRows);
+    std::printf("  the window's thread ran %.0f ms of CPU in that gap; the longest CPU use between two\n"
+                "  turns of its event loop was %.0f ms (ending %lld ms after the start, %d rows)\n",
+                stallCpu, longestCpuGap, static_cast<long long>(cpuGapAt), cpuGapRows);
+    std::printf("first screen of thumbnails:%lld ms after the add started\n",
+                static_cast<long long>(firstScreen));
+    std::fflush(stdout);
+    if (qEnvironmentVariableIntValue("LIST_BENCH_NO_SCROLL") == 1) {
+      std::printf("peak memory (VmHWM):       %ld MiB after the add\n", afterAdd / 1024);
+      imaging::shutdown();
+      return 0;
+    }
 
     // Scroll through the whole list, a screen at a time, waiting for each screen's thumbnails.
     QElapsedTimer scrollClock;
@@ -165,12 +204,6 @@ int main(int argc, char** argv) {
     const qint64 scrollTime = scrollClock.elapsed();
     const long afterScroll = vmHwmKiB();
 
-    std::printf("entries listed:            %d of %d\n", model.count(), count);
-    std::printf("time to last entry:        %lld ms\n", static_cast<long long>(lastEntry));
-    std::printf("longest event-loop stall:  %lld ms (during the add until the first screen)\n",
-                static_cast<long long>(longestStall));
-    std::printf("first screen of thumbnails:%lld ms after the add started\n",
-                static_cast<long long>(firstScreen));
     std::printf("scroll through %d screens: %lld ms\n", screens, static_cast<long long>(scrollTime));
     std::printf("thumbnail cache:           %lld KiB (bound 98304 KiB)\n",
                 static_cast<long long>(loader.cachedBytes() / 1024));
