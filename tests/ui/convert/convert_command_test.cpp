@@ -180,7 +180,8 @@ class ConvertCommandTest : public QObject {
     w.convert();
     QCOMPARE(w.messageTexts().value(0), QStringLiteral("Please input valid output file name"));
     QCOMPARE(w.panels->currentPage(), int(piRename));
-    QTRY_VERIFY(w.panels->renamePage()->patternField()->hasFocus());
+    QVERIFY2(w.panels->renamePage()->patternField()->isVisible(), "pattern field hidden");
+    QCOMPARE(w.form->focusWidget(), static_cast<QWidget*>(w.panels->renamePage()->patternField()));
     // A pattern with a forbidden character.
     w.edit([](PanelState& s) { s.Rename.Pattern = QStringLiteral("a|b"); });
     w.convert();
@@ -194,7 +195,7 @@ class ConvertCommandTest : public QObject {
     w.convert();
     QCOMPARE(w.messageTexts().value(2),
              QStringLiteral("The specified destination folder can't be empty."));
-    QTRY_VERIFY(w.form->destinationBar()->folderBox()->hasFocus());
+    QCOMPARE(w.form->focusWidget(), static_cast<QWidget*>(w.form->destinationBar()->folderBox()));
     // A missing destination: No converts nothing, Yes creates it and converts.
     const QString missing = w.world.root() + QStringLiteral("/new/deeper");
     w.edit([&](PanelState& s) { s.Destination.Folder = missing; });
