@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   const QStringList args = QCoreApplication::arguments();
   int rc = 0;
 #ifdef TALVENOR_HAS_MINI
-  if (args.size() > 1 && args.at(1) == QStringLiteral("mini")) {
+  if (talvenor::ui::IsMiniCommandLine(args.mid(1))) {
     talvenor::ui::TForm1::Options options;
     options.Where = talvenor::ui::AppLocations::forProgram();
     options.Arguments = args.mid(2);
