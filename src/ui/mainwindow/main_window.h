@@ -36,6 +36,7 @@ class QGroupBox;
 class QLabel;
 
 namespace talvenor {
+class TLoadFromURLDlg;
 class Prompter;
 class ProgressSink;
 }  // namespace talvenor
@@ -75,6 +76,8 @@ class TMainForm : public QMainWindow {
   QGroupBox* imageGroup() const { return m_imageGroup; }
   // The image list (model, thumbnails, panel) in the image area.
   ImageListArea* imageList() const { return m_imageList; }
+  // The URL dialog, made at start-up and kept hidden until "Add from URL" uses it.
+  TLoadFromURLDlg* urlDialog() const { return m_urlDialog; }
   QListWidget* taskList() const;     // the placeholder, null once replaced
   QStackedWidget* pageStack() const; // the placeholder, null once replaced
 
@@ -125,6 +128,7 @@ class TMainForm : public QMainWindow {
   FrameSlot* m_imageSlot = nullptr;
   QGroupBox* m_imageGroup = nullptr;
   ImageListArea* m_imageList = nullptr;
+  TLoadFromURLDlg* m_urlDialog = nullptr;
   QPointer<QListWidget> m_taskPlaceholder;
   QPointer<QStackedWidget> m_pagePlaceholder;
   QString m_skinName;
