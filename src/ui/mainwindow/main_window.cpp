@@ -26,6 +26,7 @@
 #include "dialogs/web_link.h"
 #include "dialogs/window_prompter.h"
 #include "image_manager.h"
+#include "listview/image_list_area.h"
 #include "profile_manager.h"
 #include "skins/skin.h"
 
@@ -82,6 +83,7 @@ TMainForm::TMainForm(Options options, QWidget* parent)
   connectFrameCommands();
   m_urlDialog = new TLoadFromURLDlg(this);
   m_urlDialog->Initialize();
+  m_imageList = new ImageListArea(*this);
 
   m_busy->addRoot(centralWidget());
   m_busy->addRoot(menuBar());
