@@ -242,6 +242,24 @@ TEST(PanelProfile, SliderValuesAndTiffCompressionSurvive) {
   }
 }
 
+TEST(PanelProfile, InchesKeepTheirDecimalsAndPngIsStoredAsConverted) {
+  PanelState s;
+  s.Resize.Enabled = true;
+  s.Resize.Unit = suInches;
+  s.Resize.Width = 8.5;
+  s.Resize.Height = 11;
+  s.Format.Format = ifPng;
+  const TProfile p = CreateProfile(s, "letter");
+  ASSERT_TRUE(p.SizePointer && p.SizePointer->bySize());
+  EXPECT_EQ(p.SizePointer->bySize()->Width, 8.5f);
+  PanelState back;
+  ApplyProfile(p, back);
+  EXPECT_EQ(back.Resize.Width, 8.5);
+  const TPngInfo png = std::get<TPngInfo>(p.FormatPointer);
+  EXPECT_EQ(png.ColorMode, -1);
+  EXPECT_EQ(png.Compression, 5);
+}
+
 TEST(PanelProfile, EachFormatsOptionsSurvive) {
   std::vector<PanelState> cases;
   PanelState jpeg;

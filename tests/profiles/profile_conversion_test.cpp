@@ -227,5 +227,18 @@ TEST(ProfileConversion, WindowJobSurvivesAProfile) {
   EXPECT_TRUE(again.PBorder == original.PBorder);
 }
 
+TEST(ProfileConversion, BySizeSizesAreWholeNumbersOnlyForPixels) {
+  TConvertInfo job = settingsJob();
+  TBySizeInfo inches;
+  inches.Width = 8.5f;
+  inches.Height = 11.0f;
+  inches.Unit = 1;
+  job.PSizeInfo = TResizeInfo{rtBySize, inches, 0, 0};
+  const TProfile p = ProfileFromJob(job, QStringLiteral("Letter"));
+  ASSERT_TRUE(p.SizePointer && p.SizePointer->bySize());
+  EXPECT_EQ(p.SizePointer->bySize()->Width, 8.5f);  // not 8 x 11
+  EXPECT_EQ(p.SizePointer->bySize()->Height, 11.0f);
+}
+
 }  // namespace
 }  // namespace talvenor

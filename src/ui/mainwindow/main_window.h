@@ -79,8 +79,6 @@ class TMainForm : public QMainWindow {
   ImageListArea* imageList() const { return m_imageList; }
   // The URL dialog, made at start-up and kept hidden until "Add from URL" uses it.
   TLoadFromURLDlg* urlDialog() const { return m_urlDialog; }
-  // The image list (model, thumbnails, panel) in the image area.
-  ImageListArea* imageList() const { return m_imageList; }
   QListWidget* taskList() const;     // the placeholder, null once replaced
   QStackedWidget* pageStack() const; // the placeholder, null once replaced
 
@@ -136,7 +134,6 @@ class TMainForm : public QMainWindow {
   QGroupBox* m_imageGroup = nullptr;
   ImageListArea* m_imageList = nullptr;
   TLoadFromURLDlg* m_urlDialog = nullptr;
-  ImageListArea* m_imageList = nullptr;
   QPointer<QListWidget> m_taskPlaceholder;
   QPointer<QStackedWidget> m_pagePlaceholder;
   QString m_skinName;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 
 #include "dialogs/convert_completed_dlg.h"
@@ -59,6 +60,16 @@ bool ConvertCommand::run() {
       if (QLineEdit* field = m_panels.renamePage()->patternField()) field->setFocus();
       return false;
     }
+  }
+
+  // A watermark picture that is gone is said, not left out of the outputs silently.
+  if (state.ImageWatermark.Enabled && !QFileInfo(state.ImageWatermark.ImageFileName).isFile()) {
+    ask(prompter, MessageKind::Error,
+        QStringLiteral("The watermark image does not exist:\r\n") +
+            state.ImageWatermark.ImageFileName,
+        mbOK);
+    m_panels.showPage(piWatermark);
+    return false;
   }
 
   const QString destination = state.Destination.Folder.trimmed();

@@ -73,7 +73,7 @@ struct Window {
   }
 
   // Runs the command; the completion window, when it comes, is read and closed with "No".
-  void convert() {
+  void convert(bool byKeyboard = false) {
     auto watcher = std::make_shared<std::function<void()>>();
     auto done = std::make_shared<bool>(false);
     std::weak_ptr<std::function<void()>> self = watcher;
@@ -88,7 +88,14 @@ struct Window {
       if (auto again = self.lock()) QTimer::singleShot(20, form.get(), *again);
     };
     QTimer::singleShot(0, form.get(), *watcher);
-    QTest::mouseClick(form->destinationBar()->convertButton(), Qt::LeftButton);
+    if (byKeyboard) {
+      // Ctrl+Return through the window system, where the shortcut map sees it.
+      form->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(form.get()));
+      QTest::keyClick(form->windowHandle(), Qt::Key_Return, Qt::ControlModifier);
+    } else {
+      QTest::mouseClick(form->destinationBar()->convertButton(), Qt::LeftButton);
+    }
     *done = true;
     m_watchers.push_back(watcher);
   }
@@ -143,7 +150,7 @@ class ConvertCommandTest : public QObject {
       s.TextWatermark.Text = {QStringLiteral("Talvenor {Original_Name}")};
       s.Destination.Folder = out;
     });
-    w.convert();
+    w.convert(true);
     QCOMPARE(w.completionText, QStringLiteral("3/3 image(s) are converted."));
     for (const QString& f : files) {
       const QString png = out + QLatin1Char('/') + QFileInfo(f).completeBaseName() +
@@ -208,6 +215,16 @@ class ConvertCommandTest : public QObject {
     w.convert();
     QVERIFY(QFile::exists(missing + QStringLiteral("/a.jpg")));
     QCOMPARE(w.completionText, QStringLiteral("1/1 image(s) are converted."));
+    // A watermark picture that is gone is said; nothing converts without it.
+    QFile::remove(missing + QStringLiteral("/a.jpg"));
+    w.edit([&](PanelState& s) {
+      s.ImageWatermark.Enabled = true;
+      s.ImageWatermark.ImageFileName = w.world.root() + QStringLiteral("/gone.png");
+    });
+    w.convert();
+    QVERIFY(w.messageTexts().last().startsWith(
+        QStringLiteral("The watermark image does not exist")));
+    QVERIFY(!QFile::exists(missing + QStringLiteral("/a.jpg")));
   }
 
   void nameClashesWithApplyToAll() {
