@@ -225,108 +225,119 @@ QString PageTarget(const QString& des, int page) {
 }
 }  // namespace
 
-void TPBImageManager::ConvertFiles(TConvertInfo& Info, TConvertReturnInfo& result) {
-  if (Info.DesFiles.isEmpty()) return;
-  result.Total = Info.ImageCount;
+TPBImageManager::ProgressWindowScope::ProgressWindowScope(TPBImageManager& owner, int count)
+    : m_owner(owner) {
+  if (!m_owner.m_normalMode) return;
+  m_owner.progressSink()->begin(count, texts::kConverting);
+  m_owner.m_windowOpen = true;
+}
+
+TPBImageManager::ProgressWindowScope::~ProgressWindowScope() {
+  if (!m_owner.m_windowOpen) return;
+  m_owner.progressSink()->end();
+  m_owner.m_windowOpen = false;
+}
+
+TPBImageManager::LoopResult TPBImageManager::RunPageLoop(TConvertInfo& Info,
+                                                         const PageLoop& loop) {
+  LoopResult result;
   ProgressSink* sink = progressSink();
-  if (m_normalMode) {
-    sink->begin(static_cast<int>(Info.DesFiles.size()), texts::kConverting);
-    m_windowOpen = true;
-  }
-  sink->processEvents();
-  FWatermark.PrepareWatermarkLayers(Info.PWMInfo ? &*Info.PWMInfo : nullptr);
-  // Every source runs the whole pipeline, whose first step is the resample: the reader may do
-  // it while decoding.
-  const TResizeInfo* resample = Info.PSizeInfo ? &*Info.PSizeInfo : nullptr;
+  const qsizetype count = loop.destinations ? loop.destinations->size() : Info.SrcFiles.size();
 
-  const auto ioProgress = [this](int per) { return IOProgress(per); };
-  // Writes the working image to target; false when the run is to end (cancelled). A file that
-  // cannot be created is reported under the source's destination, also for the page files
-  // derived from it.
-  const auto write = [&](const QString& target, const QString& destination, int index,
-                         const QString& src, bool& written) {
-    FStatus = msConvert;
-    const imaging::ImageError err = imaging::saveImage(FIevt, target, ioProgress);
-    FStatus = msIdle;
-    written = err.ok();
-    if (err.Kind == imaging::ImageErrorKind::CannotCreate)
-      ShowNotice(MessageId::CannotCreate, texts::kCannotCreate + destination);
-    ReportWriteFailure(index, src, err);
-    return err.Kind != imaging::ImageErrorKind::Aborted;
-  };
-  const auto pipelineFailed = [&](const imaging::ImageError& err) {
-    m_lastError = err.Message.isEmpty() ? QStringLiteral("image processing failed") : err.Message;
+  // What became of one loaded page: written, skipped, or the run's end.
+  const auto runPage = [&](int index, const QString& src, const QString& des, int page) {
+    if (!CheckOutputSize(Info)) return PageWrite::EndRun;
+    if (const imaging::ImageError err = ProcessImage(loop.steps, index, Info)) {
+      m_lastError = err.Message.isEmpty() ? QStringLiteral("image processing failed") : err.Message;
+      return PageWrite::EndRun;
+    }
+    return loop.write(index, src, des, page);
   };
 
-  bool endRun = false;
-  for (qsizetype i = 0; i < Info.DesFiles.size() && !endRun; ++i) {
-    const QString des = Info.DesFiles[i];
-    if (des == kSkipEntry) continue;
-    if (i >= Info.SrcFiles.size()) break;  // more destinations than sources: nothing to pair
+  for (qsizetype i = 0; i < count; ++i) {
+    QString des;
+    if (loop.destinations) {
+      des = (*loop.destinations)[i];
+      if (des == kSkipEntry) continue;
+      if (i >= Info.SrcFiles.size()) break;  // more destinations than sources: nothing to pair
+    }
     const QString src = Info.SrcFiles[i];
     const int index = static_cast<int>(i);
 
     if (!QFileInfo::exists(src)) {
-      if (!ContinueAfterMissingSource()) break;
+      if (!ContinueAfterMissingSource()) return {RunEnd::Ended, result.sourcesWritten};
       continue;
     }
     // A Cancel pressed while the previous source finished aborts this read before it starts.
-    if (CancelledInWindow()) break;
+    if (CancelledInWindow()) return {RunEnd::Cancelled, result.sourcesWritten};
     if (!m_normalMode) SetMiniLabel(src);
 
     const imaging::FileKind kind = imaging::detectFileKind(src);
-    bool converted = false;
-    if (kind == imaging::FileKind::Tiff || kind == imaging::FileKind::Gif) {
-      const int pages = imaging::pageCount(src);
-      if (pages <= 0)
-        ReportLoadFailure(index, src,
-                          {imaging::ImageErrorKind::Other, QStringLiteral("no readable page")});
-      for (int p = 0; p < pages && !endRun; ++p) {
-        const imaging::ImageError err = LoadSource(src, p, false, resample);
-        if (err.Kind == imaging::ImageErrorKind::Aborted) endRun = true;
-        if (!err.ok()) {
-          ReportLoadFailure(index, src, err);
-          continue;
-        }
-        if (!CheckOutputSize(Info)) { endRun = true; break; }
-        if (const imaging::ImageError perr = ProcessImage(kAllSteps, index, Info)) {
-          pipelineFailed(perr);
-          endRun = true;
-          break;
-        }
-        bool written = false;
-        if (!write(PageTarget(des, p), des, index, src, written)) endRun = true;
-        converted = converted || written;
-      }
-    } else {
+    const bool multiPage = kind == imaging::FileKind::Tiff || kind == imaging::FileKind::Gif;
+    const int pages = multiPage ? imaging::pageCount(src) : 1;
+    if (pages <= 0)
+      ReportLoadFailure(index, src,
+                        {imaging::ImageErrorKind::Other, QStringLiteral("no readable page")});
+    const bool raw = loop.rawSettings && kind == imaging::FileKind::CameraRaw;
+    bool written = false;
+    for (int p = 0; p < pages; ++p) {
       const imaging::ImageError err =
-          LoadSource(src, 0, kind == imaging::FileKind::CameraRaw, resample);
-      if (err.Kind == imaging::ImageErrorKind::Aborted) break;
+          LoadSource(src, multiPage ? p : 0, raw, loop.resampleOnLoad);
+      if (err.Kind == imaging::ImageErrorKind::Aborted)
+        return {RunEnd::Cancelled, result.sourcesWritten};
       if (!err.ok()) {
         ReportLoadFailure(index, src, err);
         continue;
       }
-      if (!CheckOutputSize(Info)) break;
-      if (const imaging::ImageError perr = ProcessImage(kAllSteps, index, Info)) {
-        pipelineFailed(perr);
-        break;
+      switch (runPage(index, src, des, multiPage ? p : -1)) {
+        case PageWrite::Written: written = true; break;
+        case PageWrite::Skipped: break;
+        case PageWrite::EndRun: return {RunEnd::Ended, result.sourcesWritten};
+        case PageWrite::Cancelled: return {RunEnd::Cancelled, result.sourcesWritten};
       }
-      if (!write(des, des, index, src, converted)) break;
     }
-    if (endRun || !converted) continue;
+    if (!written) continue;
 
     bool cancelled = false;
     StepProgress(cancelled);
-    if (cancelled) break;
-    ++result.Converted;
+    if (cancelled) return {RunEnd::Cancelled, result.sourcesWritten};
+    ++result.sourcesWritten;
     sink->processEvents();
   }
+  return result;
+}
 
+void TPBImageManager::ConvertFiles(TConvertInfo& Info, TConvertReturnInfo& result) {
+  if (Info.DesFiles.isEmpty()) return;
+  result.Total = Info.ImageCount;
+  const ProgressWindowScope window(*this, static_cast<int>(Info.DesFiles.size()));
+  progressSink()->processEvents();
+  FWatermark.PrepareWatermarkLayers(Info.PWMInfo ? &*Info.PWMInfo : nullptr);
+
+  const auto ioProgress = [this](int per) { return IOProgress(per); };
+  PageLoop loop;
+  loop.destinations = &Info.DesFiles;
+  // Every source runs the whole pipeline, whose first step is the resample: the reader may do
+  // it while decoding.
+  loop.resampleOnLoad = Info.PSizeInfo ? &*Info.PSizeInfo : nullptr;
+  loop.rawSettings = true;
+  // A file that cannot be created is reported under the source's destination, also for the
+  // page files derived from it.
+  loop.write = [&](int index, const QString& src, const QString& des, int page) {
+    const QString target = page < 0 ? des : PageTarget(des, page);
+    imaging::ImageError err;
+    {
+      const ConvertStatusScope status(*this);
+      err = imaging::saveImage(FIevt, target, ioProgress);
+    }
+    if (err.Kind == imaging::ImageErrorKind::CannotCreate)
+      ShowNotice(MessageId::CannotCreate, texts::kCannotCreate + des);
+    ReportWriteFailure(index, src, err);
+    if (err.Kind == imaging::ImageErrorKind::Aborted) return PageWrite::Cancelled;
+    return err.ok() ? PageWrite::Written : PageWrite::Skipped;
+  };
+  result.Converted = RunPageLoop(Info, loop).sourcesWritten;
   Info.DesFiles.clear();
-  if (m_windowOpen) {
-    sink->end();
-    m_windowOpen = false;
-  }
 }
 
 }  // namespace talvenor
