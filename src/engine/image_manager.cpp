@@ -9,6 +9,8 @@
 
 #include "deal_str.h"
 #include "engine_texts.h"
+#include "file_collision.h"
+#include "job_assembly.h"
 #include "resize_manager.h"
 #include "scripted_interaction.h"
 #include "utility.h"
@@ -48,8 +50,15 @@ TConvertReturnInfo TPBImageManager::ConvertImages(TConvertInfo& Info) {
   m_lastError.clear();
   m_skipAll = false;
   m_windowOpen = false;
+  m_pageNames.clear();
+  m_pageChoice.reset();
   m_normalMode = Info.ConvertMode != cmMiniMode;
 
+  // A watermark text beyond what a picture can hold ends the run before anything is laid out.
+  if (Info.PWMInfo && Info.PWMInfo->TwmInfo) {
+    m_lastError = CheckWatermarkText(Info.PWMInfo->TwmInfo->TextInfo);
+    if (!m_lastError.isEmpty()) return result;
+  }
   CheckSourceFiles(Info);
   if (Info.SrcFiles.isEmpty()) return result;
 
@@ -203,27 +212,60 @@ imaging::ImageError TPBImageManager::LoadSource(const QString& src, int page, bo
   return err;
 }
 
-bool TPBImageManager::CheckOutputSize(const TConvertInfo& Info) {
-  if (!Info.PSizeInfo) return true;
+TPBImageManager::SizeCheck TPBImageManager::CheckOutputSize(const TConvertInfo& Info,
+                                                            QString* reason) {
+  // Every output is checked, with or without a resize: a border alone can make it huge.
   int tw = 0, th = 0;
-  ResizeManager().GetTargertSize(&*Info.PSizeInfo, Info.PBorder ? &*Info.PBorder : nullptr,
-                                 FIevt.readParams(), tw, th);
-  if (tw <= kMaxOutputSide && th <= kMaxOutputSide) return true;
+  ResizeManager().GetTargertSize(Info.PSizeInfo ? &*Info.PSizeInfo : nullptr,
+                                 Info.PBorder ? &*Info.PBorder : nullptr, FIevt.readParams(), tw,
+                                 th);
+  if (tw <= kMaxOutputSide && th <= kMaxOutputSide) return SizeCheck::Ok;
+  // What no image may hold is refused without asking, like a source too large to decode.
+  if (qint64(tw) * th > imaging::kMaxDecodedPixels) {
+    if (reason)
+      *reason = QStringLiteral("output too large: %1 x %2 pixels (at most %3 pixels)")
+                    .arg(tw)
+                    .arg(th)
+                    .arg(imaging::kMaxDecodedPixels);
+    return SizeCheck::Refused;
+  }
   return prompter()->showMessage(Message{MessageKind::Warning, texts::kSizeExceeded,
-                                         mbOK | mbCancel, MessageId::SizeExceeded}) == mrOk;
+                                         mbOK | mbCancel, MessageId::SizeExceeded}) == mrOk
+             ? SizeCheck::Ok
+             : SizeCheck::EndRun;
 }
 
-namespace {
-// The output of page `page` of a multi-page source whose destination is `des`: `des` itself
-// unless that file exists, else folder/base(page).ext.
-QString PageTarget(const QString& des, int page) {
-  if (!QFileInfo::exists(des)) return des;
+QString TPBImageManager::PageFileName(const QStringList& destinations, int index, int page) {
+  const QString des = destinations[index];
+  if (page == 0 && !QFileInfo::exists(des)) return des;
   const QString ext = ExtensionOf(des);
-  const QString base = ext.isEmpty() ? ExtractLastPart(des) : BaseName(des);
-  return FolderOf(des) + QLatin1Char('/') + base + QLatin1Char('(') + QString::number(page) +
-         QLatin1Char(')') + ext;
+  const QString folder = FolderOf(des);
+  QString name = (ext.isEmpty() ? ExtractLastPart(des) : BaseName(des)) + QLatin1Char('(') +
+                 QString::number(page) + QLatin1Char(')');
+  QString path = folder + QLatin1Char('/') + name + ext;
+
+  // Every other output of the run keeps its name; pages named earlier keep theirs.
+  QStringList taken = m_pageNames;
+  for (qsizetype i = 0; i < destinations.size(); ++i)
+    if (i != index && destinations[i] != kSkipEntry) taken << destinations[i];
+  const bool inList = taken.contains(path);
+  if (inList || QFileInfo::exists(path)) {
+    if (!m_pageChoice) {
+      const SameNameAnswer answer =
+          prompter()->askSameName(inList ? kTipExistsInList : texts::kFileExists, path, true);
+      if (answer.ApplyToAll) m_pageChoice = answer.Choice;
+      if (answer.Choice != mrRename && answer.Choice != mrOverwrite && answer.Choice != mrSkip)
+        return {};
+      ResolveFileCollision(inList, answer.Choice, path, name, taken, ext, folder, *prompter());
+    } else {
+      if (*m_pageChoice != mrRename && *m_pageChoice != mrOverwrite && *m_pageChoice != mrSkip)
+        return {};
+      ResolveFileCollision(inList, *m_pageChoice, path, name, taken, ext, folder, *prompter());
+    }
+  }
+  if (!path.isEmpty() && path != kSkipEntry) m_pageNames << path;
+  return path;
 }
-}  // namespace
 
 TPBImageManager::ProgressWindowScope::ProgressWindowScope(TPBImageManager& owner, int count)
     : m_owner(owner) {
@@ -246,7 +288,14 @@ TPBImageManager::LoopResult TPBImageManager::RunPageLoop(TConvertInfo& Info,
 
   // What became of one loaded page: written, skipped, or the run's end.
   const auto runPage = [&](int index, const QString& src, const QString& des, int page) {
-    if (!CheckOutputSize(Info)) return PageWrite::EndRun;
+    QString tooLarge;
+    switch (CheckOutputSize(Info, &tooLarge)) {
+      case SizeCheck::Ok: break;
+      case SizeCheck::Refused:
+        progressSink()->sourceFailed(index, src, tooLarge);
+        return PageWrite::Skipped;
+      case SizeCheck::EndRun: return PageWrite::EndRun;
+    }
     if (const imaging::ImageError err = ProcessImage(loop.steps, index, Info)) {
       m_lastError = err.Message.isEmpty() ? QStringLiteral("image processing failed") : err.Message;
       return PageWrite::EndRun;
@@ -324,7 +373,9 @@ void TPBImageManager::ConvertFiles(TConvertInfo& Info, TConvertReturnInfo& resul
   // A file that cannot be created is reported under the source's destination, also for the
   // page files derived from it.
   loop.write = [&](int index, const QString& src, const QString& des, int page) {
-    const QString target = page < 0 ? des : PageTarget(des, page);
+    const QString target = page < 0 ? des : PageFileName(Info.DesFiles, index, page);
+    if (target.isEmpty()) return PageWrite::EndRun;
+    if (target == kSkipEntry) return PageWrite::Skipped;
     imaging::ImageError err;
     {
       const ConvertStatusScope status(*this);

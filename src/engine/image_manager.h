@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QString>
@@ -170,8 +171,15 @@ class TPBImageManager {
     TPBImageManager& m_owner;
   };
 
-  // False when the user cancels the run at the size warning.
-  bool CheckOutputSize(const TConvertInfo& Info);
+  // The file for page `page` of a multi-page source whose destination is des (source `index`):
+  // des for the first page of a fresh destination, else folder/base(page).ext. A page file that
+  // exists, or that is a name the run gives to another output, is settled by the same-name
+  // question like every output name. Returns the path, kSkipEntry, or empty when the run ends.
+  QString PageFileName(const QStringList& destinations, int index, int page);
+  // The output size of the loaded page: Ok; Refused (with its reason) when it exceeds what one
+  // image may hold; EndRun when it exceeds kMaxOutputSide and the user cancels at the warning.
+  enum class SizeCheck { Ok, Refused, EndRun };
+  SizeCheck CheckOutputSize(const TConvertInfo& Info, QString* reason);
   void FitCanvasToFrame(const TResizeInfo* PSizeInfo);
   // Asks about a missing source during a run; false when the run is to end.
   bool ContinueAfterMissingSource();
@@ -213,7 +221,9 @@ class TPBImageManager {
   bool m_normalMode = true;
   bool m_windowOpen = false;
   QString m_lastError;
-
+  // Page files named so far in this run, and the same-name answer that applies to all of them.
+  QStringList m_pageNames;
+  std::optional<int> m_pageChoice;
 };
 
 }  // namespace talvenor

@@ -273,11 +273,6 @@ ImageError loadRaw(const QString& path, WorkImage& image, const LoadOptions& opt
   return {};
 }
 
-// The most pixels one decoded page may hold in memory: 2^28 (16384 x 16384, 1 GiB with four
-// bands). A file a few bytes long can claim 60000 x 60000 pixels in its header, and decoding it
-// would take every byte of memory before the first row turns out to be missing.
-constexpr qint64 kMaxDecodedPixels = qint64(1) << 28;
-
 // Loaders that hand out the rows one after the other as they decode them, so a reduction while
 // loading keeps only the reduced image. The others (GIF, the ImageMagick loader, WebP, ...)
 // decode a whole page into memory whatever is done with it afterwards.
