@@ -15,7 +15,9 @@
 
 #include <jpeglib.h>
 #include <libimagequant.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace talvenor::imaging {
 
@@ -90,6 +92,59 @@ ImageError OutputFile::commit() {
 void OutputFile::discard() {
   if (!m_temp.isEmpty()) QFile::remove(m_temp);
   m_temp.clear();
+}
+
+ImageError writeFailure(const QString& name, int error) {
+  return makeError(ImageErrorKind::Other, QStringLiteral("cannot write %1: %2")
+                                              .arg(name, QString::fromLocal8Bit(std::strerror(error))));
+}
+
+ImageError writeWholeFile(const QString& path, const void* data, std::size_t size) {
+  const std::string local = localPath(path);
+  const int fd = ::open(local.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return writeFailure(path, errno);
+  const auto* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = n < 0 ? errno : ENOSPC;
+      ::close(fd);
+      return writeFailure(path, error);
+    }
+    bytes += n;
+    size -= std::size_t(n);
+  }
+  if (::fsync(fd) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return writeFailure(path, error);
+  }
+  if (::close(fd) != 0) return writeFailure(path, errno);
+  return {};
+}
+
+ImageError checkSide(const WorkImage& image, int maxSide, const QString& format) {
+  if (maxSide <= 0 || (image.width() <= maxSide && image.height() <= maxSide)) return {};
+  return makeError(ImageErrorKind::Other,
+                   QStringLiteral("the picture is too large for %1: %2 x %3 pixels, at most %4 "
+                                  "on a side")
+                       .arg(format)
+                       .arg(image.width())
+                       .arg(image.height())
+                       .arg(maxSide));
+}
+
+ImageError syncFile(const QString& path) {
+  const int fd = ::open(localPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return writeFailure(path, errno);
+  if (::fsync(fd) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return writeFailure(path, error);
+  }
+  if (::close(fd) != 0) return writeFailure(path, errno);
+  return {};
 }
 
 // ---- Pixel preparation --------------------------------------------------------------------
@@ -298,7 +353,7 @@ ImageError writeJpeg(const WorkImage& image, const QString& path, const Progress
   jpeg_destroy_compress(&cinfo);
   const bool writeFailed = std::fclose(file) != 0;
   if (cancelled) return aborted();
-  if (writeFailed) return makeError(ImageErrorKind::Other, QStringLiteral("write error: %1").arg(path));
+  if (writeFailed) return detail::writeFailure(path, errno);
   return {};
 }
 
@@ -369,6 +424,21 @@ OutputKind kindOf(const QString& path) {
   return OutputKind::Unknown;
 }
 
+// The longest side each format holds: its header fields (GIF, JPEG), or what the ImageMagick
+// coders accept here (BMP, TGA, PSD, PCX; larger pictures stop the process inside the library).
+// 0: no limit below the decode limit. Icons are drawn at their table's sizes, never larger.
+int maxSideOf(OutputKind kind) {
+  switch (kind) {
+    case OutputKind::Jpeg: return 65500;
+    case OutputKind::Gif: return 65535;
+    case OutputKind::Bmp:
+    case OutputKind::Tga:
+    case OutputKind::Psd:
+    case OutputKind::Pcx: return 16000;
+    default: return 0;
+  }
+}
+
 ImageError encode(OutputKind kind, const WorkImage& image, const QString& temp,
                   const ProgressFn& progress) {
   const std::string local = detail::localPath(temp);
@@ -396,8 +466,15 @@ ImageError saveImage(const WorkImage& image, const QString& path, const Progress
   if (kind == OutputKind::Unknown)
     return makeError(ImageErrorKind::Other,
                      QStringLiteral("unsupported output format: %1").arg(QFileInfo(path).suffix()));
+  if (ImageError error = detail::checkSide(image, maxSideOf(kind), QFileInfo(path).suffix().toUpper()))
+    return error;
   OutputFile out(path);
   if (ImageError error = out.create()) return error;
+  // Errors speak of the output, never of its hidden temporary.
+  const auto named = [&](ImageError error) {
+    error.Message.replace(out.tempPath(), path);
+    return error;
+  };
   try {
     // A regenerated EXIF thumbnail reads the pixels a second time: evaluate the pipeline into
     // memory once rather than run it twice.
@@ -408,18 +485,24 @@ ImageError saveImage(const WorkImage& image, const QString& path, const Progress
     if (thumbnail) {
       settled = image;
       if (ImageError error = detail::materialise(image.impl().image, settled.impl().image, progress))
-        return error;
+        return named(error);
     }
     const WorkImage& source = thumbnail ? settled : image;
-    if (ImageError error = encode(kind, source, out.tempPath(), progress)) return error;
+    if (ImageError error = encode(kind, source, out.tempPath(), progress)) return named(error);
     // Metadata the source carried but that cannot be rewritten (a damaged EXIF block) is
-    // dropped rather than costing the picture: the pixels are already complete.
-    if (kind == OutputKind::Jpeg || kind == OutputKind::Tiff)
-      detail::applyMetadata(source, out.tempPath(), kind == OutputKind::Tiff);
+    // dropped rather than costing the picture: the pixels are already complete. A failed write
+    // of the rewritten file fails the output.
+    if (kind == OutputKind::Jpeg || kind == OutputKind::Tiff) {
+      QString reason;
+      if (detail::applyMetadata(source, out.tempPath(), kind == OutputKind::Tiff, &reason) ==
+          detail::MetadataResult::WriteFailed)
+        return named(makeError(ImageErrorKind::Other, reason));
+    }
+    if (ImageError error = detail::syncFile(out.tempPath())) return named(error);
   } catch (const vips::VError& e) {
-    return detail::fromVipsException(e);
+    return named(detail::fromVipsException(e));
   } catch (const std::exception& e) {
-    return makeError(ImageErrorKind::Other, QString::fromLocal8Bit(e.what()));
+    return named(makeError(ImageErrorKind::Other, QString::fromLocal8Bit(e.what())));
   }
   return out.commit();
 }

@@ -96,7 +96,22 @@ ImageError writeGifFrame(const WorkImage& image, const std::string& path, bool a
 ImageError writeMagick(const WorkImage& image, const QString& path, const QString& format,
                        const ProgressFn& progress);
 ImageError writePdfFile(const WorkImage& image, const QString& path, const ProgressFn& progress);
-// The metadata rule of JPEG and TIFF outputs, applied to a finished file.
-ImageError applyMetadata(const WorkImage& image, const QString& path, bool isTiff);
+// The metadata rule of JPEG and TIFF outputs, applied to a finished file. The file is rewritten
+// only once the new contents are complete in memory: metadata that cannot be encoded (a damaged
+// block) leaves the file as it was and comes back as Other; a failed write of the file comes
+// back as WriteFailed.
+enum class MetadataResult { Written, Dropped, WriteFailed };
+MetadataResult applyMetadata(const WorkImage& image, const QString& path, bool isTiff,
+                             QString* reason);
+
+// Writes `size` bytes to `path` (created or truncated), checking every write, the flush to disk
+// and the close; a failure removes nothing and says why in the system's words.
+ImageError writeWholeFile(const QString& path, const void* data, std::size_t size);
+// Refuses a picture whose longer side exceeds maxSide (0: any size), naming the format.
+ImageError checkSide(const WorkImage& image, int maxSide, const QString& format);
+// Flushes a finished file to disk (delayed write errors such as a full disk surface here).
+ImageError syncFile(const QString& path);
+// "cannot write NAME: the system's words for errno".
+ImageError writeFailure(const QString& name, int error);
 
 }  // namespace talvenor::imaging::detail
