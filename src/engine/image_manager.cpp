@@ -50,7 +50,7 @@ TConvertReturnInfo TPBImageManager::ConvertImages(TConvertInfo& Info) {
   m_lastError.clear();
   m_skipAll = false;
   m_windowOpen = false;
-  m_pageNames.clear();
+  m_runNames.clear();
   m_pageChoice.reset();
   m_normalMode = Info.ConvertMode != cmMiniMode;
 
@@ -247,26 +247,25 @@ QString TPBImageManager::PageFileName(const QStringList& destinations, int index
                  QString::number(page) + QLatin1Char(')');
   QString path = folder + QLatin1Char('/') + name + ext;
 
-  // Every other output of the run keeps its name; pages named earlier keep theirs.
-  QStringList taken = m_pageNames;
-  for (qsizetype i = 0; i < destinations.size(); ++i)
-    if (i != index && destinations[i] != kSkipEntry) taken << destinations[i];
-  const bool inList = taken.contains(path);
+  // Every output of the run keeps its name; pages named earlier keep theirs. (A page name is
+  // never its own source's destination.)
+  if (m_runNames.isEmpty())
+    for (const QString& d : destinations)
+      if (d != kSkipEntry) m_runNames.insert(d);
+  const bool inList = m_runNames.contains(path);
   if (inList || QFileInfo::exists(path)) {
+    int choice = m_pageChoice.value_or(mrNone);
     if (!m_pageChoice) {
       const SameNameAnswer answer =
           prompter()->askSameName(inList ? kTipExistsInList : texts::kFileExists, path, true);
-      if (answer.ApplyToAll) m_pageChoice = answer.Choice;
-      if (answer.Choice != mrRename && answer.Choice != mrOverwrite && answer.Choice != mrSkip)
-        return {};
-      ResolveFileCollision(inList, answer.Choice, path, name, taken, ext, folder, *prompter());
-    } else {
-      if (*m_pageChoice != mrRename && *m_pageChoice != mrOverwrite && *m_pageChoice != mrSkip)
-        return {};
-      ResolveFileCollision(inList, *m_pageChoice, path, name, taken, ext, folder, *prompter());
+      choice = answer.Choice;
+      if (answer.ApplyToAll) m_pageChoice = choice;
     }
+    if (choice != mrRename && choice != mrOverwrite && choice != mrSkip) return {};
+    ResolveFileCollision(inList, choice, path, name, m_runNames.values(), ext, folder,
+                         *prompter());
   }
-  if (!path.isEmpty() && path != kSkipEntry) m_pageNames << path;
+  if (!path.isEmpty() && path != kSkipEntry) m_runNames.insert(path);
   return path;
 }
 

@@ -25,6 +25,7 @@
 #include <optional>
 #include <vector>
 
+#include <QSet>
 #include <QString>
 
 #include "border_manager.h"
@@ -221,8 +222,9 @@ class TPBImageManager {
   bool m_normalMode = true;
   bool m_windowOpen = false;
   QString m_lastError;
-  // Page files named so far in this run, and the same-name answer that applies to all of them.
-  QStringList m_pageNames;
+  // The outputs of this run (destinations, then page files as they are named), and the
+  // same-name answer that applies to all page files.
+  QSet<QString> m_runNames;
   std::optional<int> m_pageChoice;
 };
 

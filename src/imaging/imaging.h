@@ -51,6 +51,12 @@ void shutdown();
 int setThreadsPerOperation(int threads);
 void threadShutdown();
 
+// Outputs are written under hidden temporary names (".NAME.talvenor-XXXXXX.part") in their
+// folder. removeTemporaryFiles removes those being written right now; it is async-signal-safe,
+// for a program's SIGINT/SIGTERM/SIGHUP handler. Temporaries of this naming left by a killed
+// run and older than a day are removed when a later run first writes into their folder.
+void removeTemporaryFiles() noexcept;
+
 // ---- Reading ------------------------------------------------------------------------------
 
 FileKind detectFileKind(const QString& path);   // by content, never by extension

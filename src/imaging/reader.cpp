@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 #include <QFile>
 #include <QFileInfo>
@@ -339,6 +340,8 @@ int pageCount(const QString& path) {
   if (checkReadable(path)) return 0;
   const QByteArray magic = readMagic(path, 64);
   if (!isTiffMagic(magic) && !isGifMagic(magic)) return 1;
+  if (isTiffMagic(magic))
+    if (const int pages = detail::longTiffPages(localPath(path)); pages > 0) return pages;
   try {
     vips::VImage image = vips::VImage::new_from_file(localPath(path).c_str());
     return std::max(1, intField(image, "n-pages", 1));
@@ -395,6 +398,29 @@ ImageError loadImage(const QString& path, WorkImage& image, const LoadOptions& o
     return makeError(ImageErrorKind::Other, QStringLiteral("unsupported image format: %1").arg(path));
   try {
     const std::string file = localPath(path);
+    if (kind == FileKind::Tiff && detail::longTiffPages(file) > 0) {
+      ReadParams params = image.readParams();
+      vips::VImage pixels;
+      if (ImageError error = detail::readLongTiffPage(file, options.Page, pixels, params))
+        return error;
+      std::optional<LoadResample> reduce;
+      if (options.Resample && options.Shrink <= 1)
+        reduce = options.Resample(params.OriginalWidth, params.OriginalHeight);
+      if (reduce && reduce->Width > 0 && reduce->Height > 0 &&
+          (reduce->Width != pixels.width() || reduce->Height != pixels.height()) &&
+          reduce->Width <= pixels.width() && reduce->Height <= pixels.height())
+        pixels = detail::resampled(pixels, reduce->Width, reduce->Height, reduce->Filter);
+      else
+        reduce.reset();
+      if (ImageError error = detail::materialise(pixels, pixels, progress)) return error;
+      params.Kind = kind;
+      params.Page = options.Page;
+      params.ResampledOnLoad = reduce.has_value();
+      image.impl().image = pixels;
+      image.impl().loaded = true;
+      image.readParams() = params;
+      return {};
+    }
     // The header of the whole file: page count and the size stored in the file.
     vips::VImage header = vips::VImage::new_from_file(file.c_str());
     ReadParams params = image.readParams();

@@ -3,14 +3,20 @@
 // (libvips) encoders. TIFF, GIF, the ImageMagick formats and PDF have their own files.
 #include "writer_p.h"
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <atomic>
+#include <iterator>
+#include <mutex>
 #include <stdexcept>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryFile>
 
 #include <jpeglib.h>
@@ -22,6 +28,7 @@
 namespace talvenor::imaging {
 
 using detail::makeError;
+
 using vips::VImage;
 
 namespace detail {
@@ -29,11 +36,60 @@ namespace detail {
 // ---- OutputFile ---------------------------------------------------------------------------
 
 namespace {
-// The output's file name shortened so that "." + stem + ".XXXXXX.part" fits into the 255 bytes
+
+// The temporaries being written, in fixed slots a signal handler can read without locking: a
+// slot's path is complete before its flag is set, and the flag is cleared before the slot is
+// reused.
+struct LiveTemporary {
+  std::atomic<bool> used{false};
+  std::atomic<bool> ready{false};
+  char path[4096] = {};
+};
+LiveTemporary g_live[64];
+
+int registerTemporary(const std::string& path) {
+  if (path.size() >= sizeof g_live[0].path) return -1;
+  for (int i = 0; i < int(std::size(g_live)); ++i) {
+    bool expected = false;
+    if (!g_live[i].used.compare_exchange_strong(expected, true)) continue;
+    std::memcpy(g_live[i].path, path.c_str(), path.size() + 1);
+    g_live[i].ready.store(true, std::memory_order_release);
+    return i;
+  }
+  return -1;  // more than 64 at once: not removed by a signal, still by the age rule
+}
+
+void unregisterTemporary(int slot) {
+  if (slot < 0) return;
+  g_live[slot].ready.store(false, std::memory_order_release);
+  g_live[slot].used.store(false, std::memory_order_release);
+}
+
+constexpr char kTemporaryMark[] = ".talvenor-";
+
+// Temporaries of our naming that a killed run left in `folder`, older than a day; looked at once
+// per folder and process.
+void removeStaleTemporaries(const QString& folder) {
+  static std::mutex mutex;
+  static QSet<QString> seen;
+  {
+    std::lock_guard lock(mutex);
+    if (seen.contains(folder)) return;
+    seen.insert(folder);
+  }
+  const QDateTime dayAgo = QDateTime::currentDateTimeUtc().addDays(-1);
+  const QDir dir(folder);
+  const QFileInfoList parts =
+      dir.entryInfoList({QStringLiteral(".*") + QLatin1String(kTemporaryMark) + QStringLiteral("??????.part")},
+                        QDir::Files | QDir::Hidden);
+  for (const QFileInfo& part : parts)
+    if (part.lastModified().toUTC() < dayAgo) QFile::remove(part.absoluteFilePath());
+}
+// The output's file name shortened so that "." + stem + ".talvenor-XXXXXX.part" fits into the 255 bytes
 // a file name may have: an output name that is long but allowed must not fail for its
 // temporary. Cut between characters, never inside one.
 QString temporaryStem(const QString& fileName) {
-  constexpr qsizetype kMaxBytes = 255 - qsizetype(sizeof ".XXXXXX.part" - 1) - 1;
+  constexpr qsizetype kMaxBytes = 255 - qsizetype(sizeof ".talvenor-XXXXXX.part" - 1) - 1;
   QString stem = fileName;
   while (!stem.isEmpty() && QFile::encodeName(stem).size() > kMaxBytes) {
     stem.chop(1);
@@ -57,8 +113,9 @@ ImageError OutputFile::create() {
   if (target.exists() && (target.isDir() || !target.isWritable() || !(target.permissions() & writeBits)))
     return makeError(ImageErrorKind::CannotCreate,
                      QStringLiteral("the file cannot be replaced: %1").arg(m_final));
+  removeStaleTemporaries(folder);
   QTemporaryFile temp(folder + QStringLiteral("/.") + temporaryStem(target.fileName()) +
-                      QStringLiteral(".XXXXXX.part"));
+                      QLatin1String(kTemporaryMark) + QStringLiteral("XXXXXX.part"));
   temp.setAutoRemove(false);
   if (!temp.open())
     return makeError(ImageErrorKind::CannotCreate,
@@ -66,6 +123,7 @@ ImageError OutputFile::create() {
   // The file may be opened without a name first; it gets its name here, and a name the folder
   // refuses leaves it empty.
   m_temp = temp.fileName();
+  m_slot = registerTemporary(localPath(m_temp));
   temp.close();
   if (m_temp.isEmpty())
     return makeError(ImageErrorKind::CannotCreate,
@@ -85,13 +143,24 @@ ImageError OutputFile::commit() {
     discard();
     return makeError(ImageErrorKind::CannotCreate, QStringLiteral("cannot create %1: %2").arg(m_final, reason));
   }
+  unregisterTemporary(m_slot);
+  m_slot = -1;
   m_temp.clear();
   return {};
 }
 
 void OutputFile::discard() {
   if (!m_temp.isEmpty()) QFile::remove(m_temp);
+  unregisterTemporary(m_slot);
+  m_slot = -1;
   m_temp.clear();
+}
+
+QString withSystemReason(const QString& message) {
+  const int error = errno;
+  if (error != ENOSPC && error != EDQUOT && error != EFBIG && error != EIO && error != EROFS)
+    return message;
+  return message + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
 }
 
 ImageError writeFailure(const QString& name, int error) {
@@ -315,7 +384,7 @@ ImageError writeJpeg(const WorkImage& image, const QString& path, const Progress
   if (setjmp(errors.jump)) {
     jpeg_destroy_compress(&cinfo);
     std::fclose(file);
-    return makeError(ImageErrorKind::Other, QString::fromLatin1(errors.message));
+    return makeError(ImageErrorKind::Other, detail::withSystemReason(QString::fromLatin1(errors.message)));
   }
   jpeg_create_compress(&cinfo);
   jpeg_stdio_dest(&cinfo, file);
@@ -459,6 +528,11 @@ ImageError encode(OutputKind kind, const WorkImage& image, const QString& temp,
 }
 
 }  // namespace
+
+void removeTemporaryFiles() noexcept {
+  for (auto& live : detail::g_live)
+    if (live.ready.load(std::memory_order_acquire)) ::unlink(live.path);
+}
 
 ImageError saveImage(const WorkImage& image, const QString& path, const ProgressFn& progress) {
   if (image.isEmpty()) return makeError(ImageErrorKind::Other, QStringLiteral("no image to write"));

@@ -37,6 +37,7 @@ class OutputFile {
  private:
   QString m_final;
   QString m_temp;
+  int m_slot = -1;  // its entry among the temporaries a signal handler removes
 };
 
 // Pixels ready for an encoder: either direct samples (1 grey, 2 grey+alpha, 3 RGB, 4 RGBA) or
@@ -111,6 +112,9 @@ ImageError writeWholeFile(const QString& path, const void* data, std::size_t siz
 ImageError checkSide(const WorkImage& image, int maxSide, const QString& format);
 // Flushes a finished file to disk (delayed write errors such as a full disk surface here).
 ImageError syncFile(const QString& path);
+// A library's message with the system's words for errno appended when the system refused a
+// write (a full disk, a file-size limit, an I/O error): the libraries' own words do not say so.
+QString withSystemReason(const QString& message);
 // "cannot write NAME: the system's words for errno".
 ImageError writeFailure(const QString& name, int error);
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,35 @@ TEST_F(PerFileRun, PageNamesGoThroughTheSameNameRules) {
     } else {
       EXPECT_EQ(test::fileBytes(at("out/x(1).png")), QByteArray("unrelated"));
     }
+  }
+}
+
+// Every output goes through the size check, also without a resize: a border that makes the
+// picture larger than one image may hold refuses the source with its reason, without asking,
+// and the rest of the run converts.
+TEST_F(PerFileRun, BordersBeyondWhatAnImageHoldsAreRefusedWithTheirReason) {
+  class Diagnostics : public HookedInteraction {
+   public:
+    QStringList reasons;
+    void sourceFailed(int, const QString&, const QString& reason) override { reasons << reason; }
+  };
+  for (const bool percent : {false, true}) {
+    SCOPED_TRACE(percent ? "percent" : "pixels");
+    test::ScratchDir scratch;
+    test::makeImage(scratch.file("a.png"), 100, 80);
+    Diagnostics answers;
+    TPBImageManager engine{&answers, &answers};
+    TConvertInfo info = test::perFileJob({scratch.file("a.png")}, {scratch.file("a.jpg")}, ifJpg);
+    info.PBorder = TBorderInfo{};
+    info.PBorder->ApplyBorder = true;
+    info.PBorder->BorderMethod = percent ? 1 : 0;
+    const int side = percent ? 100000 : 20000;
+    info.PBorder->Left = info.PBorder->Right = info.PBorder->Top = info.PBorder->Bottom = side;
+    EXPECT_EQ(engine.ConvertImages(info).Converted, 0);
+    ASSERT_EQ(answers.reasons.size(), 1);
+    EXPECT_TRUE(answers.reasons[0].startsWith("output too large: ")) << answers.reasons[0].toStdString();
+    EXPECT_TRUE(answers.recordsWithId(MessageId::SizeExceeded).empty());
+    EXPECT_FALSE(QFileInfo::exists(scratch.file("a.jpg")));
   }
 }
 
