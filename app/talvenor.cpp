@@ -11,6 +11,7 @@
 
 #include "imaging.h"
 #include "mainwindow/main_window.h"
+#include "panels/install_panels.h"
 #if __has_include("mini/mini_form.h")
 #include "mini/mini_form.h"
 #define TALVENOR_HAS_MINI 1
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
   const QStringList args = QCoreApplication::arguments();
   int rc = 0;
 #ifdef TALVENOR_HAS_MINI
-  if (args.size() > 1 && args.at(1) == QStringLiteral("mini")) {
+  if (talvenor::ui::IsMiniCommandLine(args.mid(1))) {
     talvenor::ui::TForm1::Options options;
     options.Where = talvenor::ui::AppLocations::forProgram();
     options.Arguments = args.mid(2);
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     talvenor::ui::TMainForm::Options options;
     options.Where = talvenor::ui::AppLocations::forProgram();
     talvenor::ui::TMainForm window(options);
+    talvenor::ui::InstallPanelSet(window);
     window.show();
     rc = app.exec();
   }

@@ -323,9 +323,13 @@ TPBImageManager::LoopResult TPBImageManager::RunPageLoop(TConvertInfo& Info,
     if (CancelledInWindow()) return {RunEnd::Cancelled, result.sourcesWritten};
     if (!m_normalMode) SetMiniLabel(src);
 
+    // Every page of a multi-page or animated source: TIFF, GIF, and the WebP, PDF and HEIF
+    // files the reader finds several pages in.
     const imaging::FileKind kind = imaging::detectFileKind(src);
-    const bool multiPage = kind == imaging::FileKind::Tiff || kind == imaging::FileKind::Gif;
-    const int pages = multiPage ? imaging::pageCount(src) : 1;
+    const int pageCount = imaging::pageCount(src);
+    const bool multiPage =
+        kind == imaging::FileKind::Tiff || kind == imaging::FileKind::Gif || pageCount > 1;
+    const int pages = multiPage ? pageCount : 1;
     if (pages <= 0)
       ReportLoadFailure(index, src,
                         {imaging::ImageErrorKind::Other, QStringLiteral("no readable page")});

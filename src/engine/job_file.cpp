@@ -238,6 +238,7 @@ const NameTable<TCropOrientation> kCropOrientations{
     {"coFit", coFit}, {"coHorizontal", coHorizontal}, {"coVertical", coVertical}};
 const NameTable<ConvertMode> kConvertModes{{"cmMiniMode", cmMiniMode},
                                            {"cmNormalMode", cmNormalMode}};
+const NameTable<TMetadataStrip> kMetadataStrips{{"gps", mdsGps}, {"all", mdsAll}};
 
 void readBySize(ObjReader& r, TBySizeInfo& s) {
   r.real("Width", s.Width);
@@ -631,6 +632,8 @@ bool ParseJob(const QByteArray& json, const QString& baseDir, JobFile& job, QStr
   r.integer("sufNameIdx", info.sufNameIdx);
   r.boolean("InOneDoc", info.InOneDoc);
   r.enumeration("ConvertMode", info.ConvertMode, kConvertModes);
+  if (TMetadataStrip strip{}; r.enumeration("StripMetadata", strip, kMetadataStrips))
+    info.StripMetadata = strip;
   r.object("Answers", [&](ObjReader& sub) { readAnswers(sub, job); });
   int cancelAfter = 0;
   if (r.integer("CancelAfter", cancelAfter)) {

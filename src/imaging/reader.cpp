@@ -142,6 +142,11 @@ int intField(const vips::VImage& image, const char* name, int fallback) {
 // has been done already: applying it again would turn an iPhone photo twice.
 int orientationOf(const vips::VImage& image, const QString& loader) {
   if (loader.contains(QLatin1String("heif"), Qt::CaseInsensitive)) return 1;
+  // ImageMagick reports the row order of a file (a bottom-up TGA says 4) after it has already
+  // put the rows top-down; only an EXIF block's orientation still needs applying there.
+  if (loader.contains(QLatin1String("magick"), Qt::CaseInsensitive) &&
+      image.get_typeof(VIPS_META_EXIF_NAME) == 0)
+    return 1;
   const int value = intField(image, VIPS_META_ORIENTATION, 1);
   return value >= 1 && value <= 8 ? value : 1;
 }
@@ -339,7 +344,15 @@ FileKind detectFileKind(const QString& path) {
 int pageCount(const QString& path) {
   if (checkReadable(path)) return 0;
   const QByteArray magic = readMagic(path, 64);
-  if (!isTiffMagic(magic) && !isGifMagic(magic)) return 1;
+  if (!isTiffMagic(magic) && !isGifMagic(magic)) {
+    // Animated WebP, multi-page PDF and HEIF sequences have pages as well. (ImageMagick's
+    // "pages" of a PSD are its layers: not pictures of their own.)
+    const QString loader = loaderName(path);
+    bool paged = false;
+    for (const char* name : {"webp", "pdf", "heif"})
+      paged = paged || loader.contains(QLatin1String(name), Qt::CaseInsensitive);
+    if (!paged) return 1;
+  }
   if (isTiffMagic(magic))
     if (const int pages = detail::longTiffPages(localPath(path)); pages > 0) return pages;
   try {
@@ -444,6 +457,9 @@ ImageError loadImage(const QString& path, WorkImage& image, const LoadOptions& o
       return vips::VImage::new_from_file(file.c_str(), opts);
     };
     vips::VImage page = open(options.Shrink);
+    if (loader.contains(QLatin1String("magick"), Qt::CaseInsensitive) &&
+        page.interpretation() == VIPS_INTERPRETATION_CMYK)
+      if (ImageError error = detail::readMagickCmyk(path, options.Page, page)) return error;
     if (options.Page > 0) {
       // Per-page fields (a TIFF page has its own resolution and size).
       ReadParams pageParams = params;
@@ -456,6 +472,14 @@ ImageError loadImage(const QString& path, WorkImage& image, const LoadOptions& o
     const qint64 pageHeight = intField(page, "page-height", page.height());
     if (!loaderStreams(loader) && pageWidth * pageHeight > kMaxDecodedPixels)
       return tooLarge(path, pageWidth, pageHeight);
+    if (kind == FileKind::Gif) {
+      ImageError error;
+      vips::VImage composed;
+      if (detail::readGifFrameIfNeeded(path, options.Page, composed, error)) {
+        if (error) return error;
+        page = composed;
+      }
+    }
 
     const int orientation = orientationOf(page, loader);
     const bool swap = swapsSides(orientation);

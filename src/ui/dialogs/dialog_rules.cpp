@@ -12,7 +12,8 @@ QString NewFolderPath(const QString& folder, const std::function<bool(const QStr
   const auto taken = exists ? exists : [](const QString& path) { return QFileInfo::exists(path); };
   const QString base = IncludeTrailingSlash(folder) + QStringLiteral("New Folder");
   QString path = base;
-  for (int n = 1; taken(path); ++n) path = base + QLatin1Char('(') + QString::number(n) + QLatin1Char(')');
+  for (int n = 1; taken(path); ++n)
+    path = base + QLatin1Char('(') + QString::number(n) + QLatin1Char(')');
   return path;
 }
 
@@ -64,7 +65,8 @@ std::vector<ReportRow> ReportRows(const QStringList& existing, const QStringList
 }
 
 QString ReportCaption(int rows) {
-  return rows == 1 ? QStringLiteral("Can't Add This Image") : QStringLiteral("Can't Add These Images");
+  return rows == 1 ? QStringLiteral("Can't Add This Image")
+                   : QStringLiteral("Can't Add These Images");
 }
 
 QString ReportLabel(int rows) {

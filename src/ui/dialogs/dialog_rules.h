@@ -32,7 +32,7 @@ enum SelectFolderFlag : int {
   sfOk = 4,
   sfCancel = 8,
 };
-constexpr int kSelectFolderToAdd = sfTraverseBox | sfOk | sfCancel;   // 13: add a folder of images
+constexpr int kSelectFolderToAdd = sfTraverseBox | sfOk | sfCancel;    // 13: add a folder of images
 constexpr int kSelectFolderForOutput = sfNewFolder | sfOk | sfCancel;  // 14: destination, downloads
 
 // ---- URL dialog ----

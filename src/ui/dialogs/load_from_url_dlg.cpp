@@ -79,7 +79,7 @@ TLoadFromURLDlg::TLoadFromURLDlg(QWidget* parent)
   resize(383, 325);
 }
 
-void TLoadFromURLDlg::Initialize() { m_edtDir->setText(GetSpecialFolder(CSIDL_MYPICTURES)); }
+void TLoadFromURLDlg::Initialize() { SetDir(GetSpecialFolder(CSIDL_MYPICTURES)); }
 
 QStringList TLoadFromURLDlg::Urls() const {
   QStringList rows;
@@ -92,14 +92,18 @@ QStringList TLoadFromURLDlg::Urls() const {
 }
 
 QString TLoadFromURLDlg::Dir() const { return m_edtDir->text(); }
-void TLoadFromURLDlg::SetDir(const QString& dir) { m_edtDir->setText(dir); }
+void TLoadFromURLDlg::SetDir(const QString& dir) {
+  m_edtDir->setText(dir);
+  m_edtDir->setCursorPosition(0);
+  m_edtDir->setToolTip(PlainToolTip(dir));
+}
 
 void TLoadFromURLDlg::btn_browseClick() {
   QString path = m_edtDir->text();
   bool traverse = false;
   if (ShowSelectFolder(path, traverse, kSelectFolderForOutput, QStringLiteral("Select a folder"),
                        this))
-    m_edtDir->setText(path);
+    SetDir(path);
 }
 
 void TLoadFromURLDlg::pasteRows(int row, const QString& text) {

@@ -36,6 +36,7 @@ class QGroupBox;
 class QLabel;
 
 namespace talvenor {
+class TLoadFromURLDlg;
 class Prompter;
 class ProgressSink;
 }  // namespace talvenor
@@ -72,6 +73,8 @@ class TMainForm : public QMainWindow {
   FrameSlot* panelSetSlot() const { return m_panelSlot; }
   FrameSlot* imageAreaSlot() const { return m_imageSlot; }
   QGroupBox* imageGroup() const { return m_imageGroup; }
+  // The URL dialog, made at start-up and kept hidden until "Add from URL" uses it.
+  TLoadFromURLDlg* urlDialog() const { return m_urlDialog; }
   QListWidget* taskList() const;     // the placeholder, null once replaced
   QStackedWidget* pageStack() const; // the placeholder, null once replaced
 
@@ -121,6 +124,7 @@ class TMainForm : public QMainWindow {
   FrameSlot* m_panelSlot = nullptr;
   FrameSlot* m_imageSlot = nullptr;
   QGroupBox* m_imageGroup = nullptr;
+  TLoadFromURLDlg* m_urlDialog = nullptr;
   QPointer<QListWidget> m_taskPlaceholder;
   QPointer<QStackedWidget> m_pagePlaceholder;
   QString m_skinName;

@@ -17,7 +17,8 @@ class DialogRulesTest : public QObject {
     const auto exists = [&taken](const QString& p) { return taken.contains(p); };
     QCOMPARE(NewFolderPath(QStringLiteral("/pics"), exists), QStringLiteral("/pics/New Folder"));
     taken << QStringLiteral("/pics/New Folder");
-    QCOMPARE(NewFolderPath(QStringLiteral("/pics/"), exists), QStringLiteral("/pics/New Folder(1)"));
+    QCOMPARE(NewFolderPath(QStringLiteral("/pics/"), exists),
+             QStringLiteral("/pics/New Folder(1)"));
     taken << QStringLiteral("/pics/New Folder(1)");
     QCOMPARE(NewFolderPath(QStringLiteral("/pics"), exists), QStringLiteral("/pics/New Folder(2)"));
     // A gap is filled: the first free number counts, not the highest.
@@ -70,10 +71,14 @@ class DialogRulesTest : public QObject {
   void profileNames_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("slashes") << "a/b\\c" << "abc";
-    QTest::newRow("only slashes") << "/\\//" << "";
-    QTest::newRow("other unsafe characters stay") << "a:b*c?\"<>|" << "a:b*c?\"<>|";
-    QTest::newRow("unchanged") << "Web 800px" << "Web 800px";
+    QTest::newRow("slashes") << "a/b\\c"
+                             << "abc";
+    QTest::newRow("only slashes") << "/\\//"
+                                  << "";
+    QTest::newRow("other unsafe characters stay") << "a:b*c?\"<>|"
+                                                  << "a:b*c?\"<>|";
+    QTest::newRow("unchanged") << "Web 800px"
+                               << "Web 800px";
   }
   void profileNames() {
     QFETCH(QString, typed);
@@ -95,6 +100,7 @@ class DialogRulesTest : public QObject {
     QTest::newRow("no scheme") << "www.example.com" << false;
     QTest::newRow("no host") << "http://" << false;
     QTest::newRow("empty") << "" << false;
+    QTest::newRow("markup in it") << "https://example.com/<script>" << false;
     QTest::newRow("ftp") << "ftp://example.com/" << false;
   }
   void webAddresses() {
@@ -133,7 +139,8 @@ class DialogRulesTest : public QObject {
   void fitFileName() {
     const auto width = [](const QString& t) { return 7 * int(t.size()); };
     QCOMPARE(FitFileName(QStringLiteral("/a/b.jpg"), width, 70), QStringLiteral("/a/b.jpg"));
-    const QString fitted = FitFileName(QStringLiteral("/abcdefghi/jklmnopqr/stuvwxyz.jpg"), width, 70);
+    const QString fitted =
+        FitFileName(QStringLiteral("/abcdefghi/jklmnopqr/stuvwxyz.jpg"), width, 70);
     const QStringList lines = fitted.split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0], QStringLiteral("/abcdefghi"));
