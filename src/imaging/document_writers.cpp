@@ -92,9 +92,6 @@ ImageError DocumentWriter::commit() {
     error = s.pdf->save(s.file.tempPath());
     s.pdf.reset();
   }
-  // Delayed write errors (a full disk) surface when the file is flushed: the existing file is
-  // replaced only by a complete one.
-  if (!error) error = detail::syncFile(s.file.tempPath());
   if (error) {
     error.Message.replace(s.file.tempPath(), s.file.finalPath());
     s.file.discard();

@@ -29,7 +29,7 @@ namespace talvenor::imaging {
 // destination folder; commit() renames it over the final path, so an existing file is replaced
 // only once the new document is complete, and a document that got no page creates nothing. A
 // page that failed while being written (a full disk) spoils the document: commit() then returns
-// that error and publishes nothing, and the file is flushed to disk before it is renamed.
+// that error and publishes nothing.
 class DocumentWriter {
  public:
   enum class Kind { Pdf, Tiff, Gif };

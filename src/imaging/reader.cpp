@@ -403,15 +403,19 @@ int loadShrinkFactor(int width, int height, int targetWidth, int targetHeight) {
 ImageError loadImage(const QString& path, WorkImage& image, const LoadOptions& options,
                      const ProgressFn& progress) {
   if (ImageError error = checkReadable(path)) return error;
-  const FileKind kind = detectKind(path, readMagic(path, 64));
+  const QByteArray magic = readMagic(path, 64);
+  // A TIFF file with many pages is no camera raw file: its pages are read without asking the
+  // raw decoder (which parses the whole file) or libvips (which walks every directory) again.
+  const bool longTiff = isTiffMagic(magic) && detail::longTiffPages(localPath(path)) > 0;
+  const FileKind kind = longTiff ? FileKind::Tiff : detectKind(path, magic);
   if (kind == FileKind::CameraRaw) return loadRaw(path, image, options, progress);
 
-  const QString loader = loaderName(path);
+  const QString loader = longTiff ? QStringLiteral("tiffload") : loaderName(path);
   if (loader.isEmpty())
     return makeError(ImageErrorKind::Other, QStringLiteral("unsupported image format: %1").arg(path));
   try {
     const std::string file = localPath(path);
-    if (kind == FileKind::Tiff && detail::longTiffPages(file) > 0) {
+    if (longTiff) {
       ReadParams params = image.readParams();
       vips::VImage pixels;
       if (ImageError error = detail::readLongTiffPage(file, options.Page, pixels, params))

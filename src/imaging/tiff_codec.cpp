@@ -206,8 +206,8 @@ ImageError writeTiffPage(const WorkImage& image, const std::string& path, bool a
 //
 // libvips counts every directory of a TIFF file each time it opens one, and walks to page n from
 // the first: reading all pages of an n-page file one by one costs n^2 directory reads. Files with
-// many pages are therefore read here: the directory offsets are gathered once per file and thread,
-// the file stays open while its pages are read, and each page is reached in one step.
+// many pages are therefore read here: the directories are counted once per file and thread, the
+// file stays open while its pages are read, and each next page is one step on.
 
 namespace talvenor::imaging::detail {
 
@@ -221,6 +221,7 @@ struct LongTiff {
   qint64 modified = 0;
   TIFF* tif = nullptr;
   std::vector<toff_t> offsets;  // one per page
+  int current = -1;             // the directory the open file is at
   LongTiff() = default;
   LongTiff(const LongTiff&) = delete;
   LongTiff& operator=(const LongTiff&) = delete;
@@ -230,6 +231,7 @@ struct LongTiff {
     tif = nullptr;
     offsets.clear();
     path.clear();
+    current = -1;
   }
 };
 
@@ -272,6 +274,7 @@ int longTiffPages(const std::string& path) {
   cache.modified = modified;
   cache.tif = tif;
   cache.offsets = std::move(offsets);
+  cache.current = int(cache.offsets.size()) - 1;
   return int(cache.offsets.size());
 }
 
@@ -281,9 +284,18 @@ ImageError readLongTiffPage(const std::string& path, int page, vips::VImage& out
                             ReadParams& params) {
   if (longTiffPages(path) <= page || page < 0)
     return makeError(ImageErrorKind::Other, QStringLiteral("page %1 does not exist").arg(page));
-  TIFF* tif = t_longTiff.tif;
-  if (!TIFFSetSubDirectory(tif, t_longTiff.offsets[std::size_t(page)]))
+  // The pages are read in order: the next directory is one step on. (A jump by offset makes
+  // libtiff walk the file from its start to learn the directory's number.)
+  LongTiff& cache = t_longTiff;
+  TIFF* tif = cache.tif;
+  const bool there = page == cache.current ||
+                     (page == cache.current + 1 ? TIFFReadDirectory(tif) != 0
+                                                : TIFFSetDirectory(tif, tdir_t(page)) != 0);
+  if (!there) {
+    cache.close();
     return tiffFailure(QStringLiteral("cannot read page %1").arg(page));
+  }
+  cache.current = page;
   std::uint32_t width = 0, height = 0;
   TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
   TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);

@@ -184,11 +184,6 @@ ImageError writeWholeFile(const QString& path, const void* data, std::size_t siz
     bytes += n;
     size -= std::size_t(n);
   }
-  if (::fsync(fd) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return writeFailure(path, error);
-  }
   if (::close(fd) != 0) return writeFailure(path, errno);
   return {};
 }
@@ -202,18 +197,6 @@ ImageError checkSide(const WorkImage& image, int maxSide, const QString& format)
                        .arg(image.width())
                        .arg(image.height())
                        .arg(maxSide));
-}
-
-ImageError syncFile(const QString& path) {
-  const int fd = ::open(localPath(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return writeFailure(path, errno);
-  if (::fsync(fd) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return writeFailure(path, error);
-  }
-  if (::close(fd) != 0) return writeFailure(path, errno);
-  return {};
 }
 
 // ---- Pixel preparation --------------------------------------------------------------------
@@ -572,7 +555,6 @@ ImageError saveImage(const WorkImage& image, const QString& path, const Progress
           detail::MetadataResult::WriteFailed)
         return named(makeError(ImageErrorKind::Other, reason));
     }
-    if (ImageError error = detail::syncFile(out.tempPath())) return named(error);
   } catch (const vips::VError& e) {
     return named(detail::fromVipsException(e));
   } catch (const std::exception& e) {

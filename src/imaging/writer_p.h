@@ -105,13 +105,11 @@ enum class MetadataResult { Written, Dropped, WriteFailed };
 MetadataResult applyMetadata(const WorkImage& image, const QString& path, bool isTiff,
                              QString* reason);
 
-// Writes `size` bytes to `path` (created or truncated), checking every write, the flush to disk
-// and the close; a failure removes nothing and says why in the system's words.
+// Writes `size` bytes to `path` (created or truncated), checking every write and the close; a
+// failure removes nothing and says why in the system's words.
 ImageError writeWholeFile(const QString& path, const void* data, std::size_t size);
 // Refuses a picture whose longer side exceeds maxSide (0: any size), naming the format.
 ImageError checkSide(const WorkImage& image, int maxSide, const QString& format);
-// Flushes a finished file to disk (delayed write errors such as a full disk surface here).
-ImageError syncFile(const QString& path);
 // A library's message with the system's words for errno appended when the system refused a
 // write (a full disk, a file-size limit, an I/O error): the libraries' own words do not say so.
 QString withSystemReason(const QString& message);
