@@ -293,9 +293,9 @@ TPBImageManager::LoopResult TPBImageManager::RunPageLoop(TConvertInfo& Info,
     QString tooLarge;
     switch (CheckOutputSize(Info, &tooLarge)) {
       case SizeCheck::Ok: break;
-      case SizeCheck::Refused:
-        progressSink()->sourceFailed(index, src, tooLarge);
-        return PageWrite::Skipped;
+      case SizeCheck::Refused:  // the job asks for what no image can be: the run ends
+        m_lastError = tooLarge;
+        return PageWrite::EndRun;
       case SizeCheck::EndRun: return PageWrite::EndRun;
     }
     if (const imaging::ImageError err = ProcessImage(loop.steps, index, Info)) {

@@ -177,8 +177,9 @@ class TPBImageManager {
   // exists, or that is a name the run gives to another output, is settled by the same-name
   // question like every output name. Returns the path, kSkipEntry, or empty when the run ends.
   QString PageFileName(const QStringList& destinations, int index, int page);
-  // The output size of the loaded page: Ok; Refused (with its reason) when it exceeds what one
-  // image may hold; EndRun when it exceeds kMaxOutputSide and the user cancels at the warning.
+  // The output size of the loaded page: Ok; Refused (with its reason; the run ends) when it
+  // exceeds what one image may hold; EndRun when it exceeds kMaxOutputSide and the user cancels
+  // at the warning.
   enum class SizeCheck { Ok, Refused, EndRun };
   SizeCheck CheckOutputSize(const TConvertInfo& Info, QString* reason);
   void FitCanvasToFrame(const TResizeInfo* PSizeInfo);

@@ -292,7 +292,6 @@ Outcome runJob(const test::ScratchDir& scratch, const QByteArray& json) {
   return runLimited({"run", scratch.file("job.json")}, scratch.path());
 }
 
-// (The reason of the refusal is checked with the engine's diagnostics in its own tests.)
 TEST(HugeValues, BordersBeyondWhatAnImageHoldsAreRefusedBySizeCheck) {
   struct Case {
     const char* name;
@@ -315,6 +314,8 @@ TEST(HugeValues, BordersBeyondWhatAnImageHoldsAreRefusedBySizeCheck) {
     EXPECT_EQ(o.signal, 0) << describe(o).toStdString();
     EXPECT_EQ(o.out, test::counts(0, 1)) << describe(o).toStdString();
     EXPECT_EQ(o.exitCode, 0) << describe(o).toStdString();
+    EXPECT_EQ(o.errLines.filter(QRegularExpression("^ERROR: the run ended early: output too large")).size(), 1)
+        << describe(o).toStdString();
     EXPECT_FALSE(QFileInfo::exists(scratch.file("out.png")));
     EXPECT_EQ(hiddenFiles(scratch.path()), QStringList());
     if (!test::kAddressSanitizer) EXPECT_LT(o.peakKb, 512L * 1024) << "the border was not drawn";

@@ -122,19 +122,14 @@ TEST_F(PerFileRun, PageNamesGoThroughTheSameNameRules) {
 }
 
 // Every output goes through the size check, also without a resize: a border that makes the
-// picture larger than one image may hold refuses the source with its reason, without asking,
-// and the rest of the run converts.
+// picture larger than one image may hold ends the run with its reason, without asking and
+// without drawing it.
 TEST_F(PerFileRun, BordersBeyondWhatAnImageHoldsAreRefusedWithTheirReason) {
-  class Diagnostics : public HookedInteraction {
-   public:
-    QStringList reasons;
-    void sourceFailed(int, const QString&, const QString& reason) override { reasons << reason; }
-  };
   for (const bool percent : {false, true}) {
     SCOPED_TRACE(percent ? "percent" : "pixels");
     test::ScratchDir scratch;
     test::makeImage(scratch.file("a.png"), 100, 80);
-    Diagnostics answers;
+    HookedInteraction answers;
     TPBImageManager engine{&answers, &answers};
     TConvertInfo info = test::perFileJob({scratch.file("a.png")}, {scratch.file("a.jpg")}, ifJpg);
     info.PBorder = TBorderInfo{};
@@ -143,8 +138,7 @@ TEST_F(PerFileRun, BordersBeyondWhatAnImageHoldsAreRefusedWithTheirReason) {
     const int side = percent ? 100000 : 20000;
     info.PBorder->Left = info.PBorder->Right = info.PBorder->Top = info.PBorder->Bottom = side;
     EXPECT_EQ(engine.ConvertImages(info).Converted, 0);
-    ASSERT_EQ(answers.reasons.size(), 1);
-    EXPECT_TRUE(answers.reasons[0].startsWith("output too large: ")) << answers.reasons[0].toStdString();
+    EXPECT_TRUE(engine.lastError().startsWith("output too large: ")) << engine.lastError().toStdString();
     EXPECT_TRUE(answers.recordsWithId(MessageId::SizeExceeded).empty());
     EXPECT_FALSE(QFileInfo::exists(scratch.file("a.jpg")));
   }
