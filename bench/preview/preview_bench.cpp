@@ -99,9 +99,12 @@ int main(int argc, char** argv) {
   int runs = 20;
   const QStringList args = app.arguments();
   for (int i = 1; i < args.size(); ++i) {
-    if (args[i] == QLatin1String("--photo") && i + 1 < args.size()) photoArg = args[++i];
-    else if (args[i] == QLatin1String("--shots") && i + 1 < args.size()) shots = args[++i];
-    else if (args[i] == QLatin1String("--runs") && i + 1 < args.size()) runs = args[++i].toInt();
+    if (args[i] == QLatin1String("--photo") && i + 1 < args.size())
+      photoArg = args[++i];
+    else if (args[i] == QLatin1String("--shots") && i + 1 < args.size())
+      shots = args[++i];
+    else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
+      runs = args[++i].toInt();
   }
   const QString photo = preparePhoto(photoArg);
   if (photo.isEmpty()) return 1;
@@ -148,9 +151,10 @@ int main(int argc, char** argv) {
     rebuilds.push_back(canvas->lastBuildMilliseconds());
   }
   const Stats r = statsOf(rebuilds);
-  std::printf("rebuild after a setting change (from the cached reduction, %d runs): median %.1f ms, "
-              "min %.1f, max %.1f (target < 150)\n",
-              runs, r.Median, r.Min, r.Max);
+  std::printf(
+      "rebuild after a setting change (from the cached reduction, %d runs): median %.1f ms, "
+      "min %.1f, max %.1f (target < 150)\n",
+      runs, r.Median, r.Min, r.Max);
 
   // Both watermarks, the text with outline and shadow.
   const QString logo = QDir::tempPath() + QStringLiteral("/talvenor-preview-bench-logo.png");
@@ -182,7 +186,8 @@ int main(int argc, char** argv) {
   image->anchors()->offsetX()->setValue(4);
   image->anchors()->offsetY()->setValue(5);
   TextWatermarkPage* text = panel->textPage();
-  text->textField()->setPlainText(QStringLiteral("Talvenor \u00A9 2026\n{IMAGE_Width} x {IMAGE_Height}"));
+  text->textField()->setPlainText(
+      QStringLiteral("Talvenor \u00A9 2026\n{IMAGE_Width} x {IMAGE_Height}"));
   text->enableBox()->click();
   text->fontColor()->setColor(0xFFFFD040);
   text->alignButton(saCenter)->click();
@@ -206,15 +211,17 @@ int main(int argc, char** argv) {
     withMarks.push_back(canvas->lastBuildMilliseconds());
   }
   const Stats w = statsOf(withMarks);
-  std::printf("rebuild after a setting change with both watermarks placed again: median %.1f ms, "
-              "min %.1f, max %.1f (target < 150)\n",
-              w.Median, w.Min, w.Max);
+  std::printf(
+      "rebuild after a setting change with both watermarks placed again: median %.1f ms, "
+      "min %.1f, max %.1f (target < 150)\n",
+      w.Median, w.Min, w.Max);
 
   // Typing: every change of the text draws the layer again (outline and shadow included).
   std::vector<double> typing;
   for (int i = 0; i < runs; ++i) {
     clock.restart();
-    text->textField()->setPlainText(QStringLiteral("Talvenor \u00A9 2026\n{IMAGE_Width} x {IMAGE_Height} %1").arg(i));
+    text->textField()->setPlainText(
+        QStringLiteral("Talvenor \u00A9 2026\n{IMAGE_Width} x {IMAGE_Height} %1").arg(i));
     typing.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
   }
   std::printf("a change of the watermark text (the layer drawn again): median %.1f ms, max %.1f\n",
@@ -253,12 +260,14 @@ int main(int argc, char** argv) {
     fullFrames.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
   }
   const Stats d = statsOf(frames), full = statsOf(fullFrames);
-  std::printf("frame while dragging the text layer (move + repaint of the layers' area, %zu frames): "
-              "median %.2f ms, max %.2f (target < 16)\n",
-              frames.size(), d.Median, d.Max);
-  std::printf("  of which the move (layer, anchor, panel fields): median %.2f ms; the canvas "
-              "repaint: median %.2f ms; the rest is the panel's own repaint\n",
-              statsOf(handling).Median, statsOf(painting).Median);
+  std::printf(
+      "frame while dragging the text layer (move + repaint of the layers' area, %zu frames): "
+      "median %.2f ms, max %.2f (target < 16)\n",
+      frames.size(), d.Median, d.Max);
+  std::printf(
+      "  of which the move (layer, anchor, panel fields): median %.2f ms; the canvas "
+      "repaint: median %.2f ms; the rest is the panel's own repaint\n",
+      statsOf(handling).Median, statsOf(painting).Median);
   std::printf("for comparison, a repaint of the whole canvas: median %.2f ms, max %.2f\n",
               full.Median, full.Max);
 

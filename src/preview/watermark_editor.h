@@ -39,12 +39,12 @@ enum class EditCursor { Default, SizeAll, ResizeNode, Rotate };
 
 // What one editing step did.
 struct WatermarkEdit {
-  TLayerType Layer = ltNone;            // the layer concerned
-  std::optional<TAlignInfo> Align;      // the anchor and offsets the panel must show now
-  std::optional<float> Scale;           // the new scale in percent
-  std::optional<float> Rotation;        // the new angle in degrees (whole)
-  int ShowSubPage = -1;                 // the sub-page to show: 0 image, 1 text; -1 unchanged
-  bool Changed = false;                 // the geometry changed: a user edit
+  TLayerType Layer = ltNone;        // the layer concerned
+  std::optional<TAlignInfo> Align;  // the anchor and offsets the panel must show now
+  std::optional<float> Scale;       // the new scale in percent
+  std::optional<float> Rotation;    // the new angle in degrees (whole)
+  int ShowSubPage = -1;             // the sub-page to show: 0 image, 1 text; -1 unchanged
+  bool Changed = false;             // the geometry changed: a user edit
   bool Repaint = false;
 };
 

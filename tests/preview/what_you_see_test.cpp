@@ -93,8 +93,9 @@ class WhatYouSee : public ::testing::TestWithParam<WysiwygCase> {
       twm.Scale = c.Scale;
       twm.Rotate = c.Rotate;
       // With both, the text also casts its soft shadow.
-      if (c.Kind == ltNone) twm.Shadow = TShadowInfo{.Angle = 45, .Distance = 6, .Opacity = 85,
-                                                     .Blur = 4, .Color = 0x000000};
+      if (c.Kind == ltNone)
+        twm.Shadow =
+            TShadowInfo{.Angle = 45, .Distance = 6, .Opacity = 85, .Blur = 4, .Color = 0x000000};
       twm.Opacity = 100;
       wm.TwmInfo = twm;
     }
@@ -107,8 +108,8 @@ class WhatYouSee : public ::testing::TestWithParam<WysiwygCase> {
     if (c.Center) {
       TResizeInfo resize;
       resize.ResizeType = rtBySize;
-      resize.PInfo = TBySizeInfo{.Width = 1000, .Height = 1000, .Rule = 2, .Filter = 1,
-                                 .Background = 0x00202020};
+      resize.PInfo = TBySizeInfo{
+          .Width = 1000, .Height = 1000, .Rule = 2, .Filter = 1, .Background = 0x00202020};
       s.Resize = resize;
     }
     s.Rotation = c.FileRotation;
@@ -142,7 +143,6 @@ class WhatYouSee : public ::testing::TestWithParam<WysiwygCase> {
 };
 
 TEST_P(WhatYouSee, PreviewPlacesTheWatermarkWhereTheConversionDoes) {
-  const WysiwygCase& c = GetParam();
   // The conversion, with and without the watermark.
   const QImage outWith = convert(true, QStringLiteral("with.png"));
   const QImage outWithout = convert(false, QStringLiteral("without.png"));
@@ -154,11 +154,11 @@ TEST_P(WhatYouSee, PreviewPlacesTheWatermarkWhereTheConversionDoes) {
 
   // The preview from the cached reduction, with the editor's layers placed from the same records.
   TPBPreviewmanager previews;
-  previews.Initialize(kPreviewMaxWidth, kPreviewMaxHeight, 10, 20, imaging::ResampleFilter::Nearest);
+  previews.Initialize(kPreviewMaxWidth, kPreviewMaxHeight, 10, 20,
+                      imaging::ResampleFilter::Nearest);
   previews.CreatePreview(source);
   QString why;
-  const PreviewImage preview =
-      BuildPreview(previews, source, 0, 0, settings(), kView, &why);
+  const PreviewImage preview = BuildPreview(previews, source, 0, 0, settings(), kView, &why);
   ASSERT_FALSE(preview.isNull()) << why.toStdString();
 
   WatermarkEditor editor;

@@ -1,5 +1,7 @@
 #include "dialog_rules.h"
 
+#include <cstdlib>
+
 #include <QFileInfo>
 #include <QUrl>
 
@@ -44,6 +46,15 @@ bool IsWebAddress(const QString& address) {
   if (!url.isValid() || url.isRelative() || url.host().isEmpty()) return false;
   const QString scheme = url.scheme().toLower();
   return scheme == QStringLiteral("http") || scheme == QStringLiteral("https");
+}
+
+QColor ReadableLinkColor(const QColor& link, const QColor& background) {
+  const int bg = background.lightness();
+  if (std::abs(link.lightness() - bg) >= 100) return link;
+  QColor readable = link.toHsl();
+  const int lightness = bg < 128 ? std::min(255, bg + 150) : std::max(0, bg - 150);
+  readable.setHsl(readable.hslHue(), readable.hslSaturation(), lightness);
+  return readable.toRgb();
 }
 
 QString AboutVersionText(const TProgramInfo& info) {

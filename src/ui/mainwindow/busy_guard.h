@@ -54,6 +54,8 @@ class BusyState : public QObject {
   // Asks the running work to stop; false when nothing runs, there is no handler, or the user
   // chose to go on.
   bool requestCancel();
+  // True when the running work can be asked to stop.
+  bool canCancel() const { return isBusy() && static_cast<bool>(m_cancel); }
 
  signals:
   void busyChanged(bool busy);

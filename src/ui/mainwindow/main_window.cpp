@@ -26,6 +26,7 @@
 #include "dialogs/web_link.h"
 #include "dialogs/window_prompter.h"
 #include "image_manager.h"
+#include "listview/image_list_area.h"
 #include "profile_manager.h"
 #include "skins/skin.h"
 
@@ -82,6 +83,7 @@ TMainForm::TMainForm(Options options, QWidget* parent)
   connectFrameCommands();
   m_urlDialog = new TLoadFromURLDlg(this);
   m_urlDialog->Initialize();
+  m_imageList = new ImageListArea(*this);
 
   m_busy->addRoot(centralWidget());
   m_busy->addRoot(menuBar());
@@ -285,7 +287,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     // Never free the engine under a running operation: ask it to stop, close once it has.
     event->ignore();
     if (m_closePending) return;
-    if (!m_busy->requestCancel()) return;
+    // Work that can't be stopped is waited for; work that can is asked first (the user may
+    // choose to let it go on, and the window stays).
+    if (m_busy->canCancel() && !m_busy->requestCancel()) return;
     m_closePending = true;
     connect(m_busy, &BusyState::idle, this, &QWidget::close,
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));

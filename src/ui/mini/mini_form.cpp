@@ -152,13 +152,15 @@ int TForm1::StartConvert() {
     if (!QFileInfo(f).isFile()) ++missing;
 
   m_bar->setMaximum(static_cast<int>(request->Files.size()));
+  if (m_cancelled) return meCancelled;  // Cancel or closed while the job was being made
   TPBImageManager engine(m_messages, this);
   engine.Initialize(where.defaultSkin());
   m_running = true;
   emit started();
   const TConvertReturnInfo result = engine.ConvertImages(job);
   m_running = false;
-  if (!engine.lastError().isEmpty() && !m_cancelled) refuse(engine.lastError());
+  if (m_cancelled) return meCancelled;  // stopped by the user: nothing more to show
+  if (!engine.lastError().isEmpty()) refuse(engine.lastError());
 
   // The folder is opened also after a partial run, so that what was made can be seen.
   const QString destination = job.DesFolder;
@@ -171,7 +173,6 @@ int TForm1::StartConvert() {
     refuse(QStringLiteral("Open Folder Failed"));
   }
 
-  if (m_cancelled) return meCancelled;
   const bool all = missing == 0 && engine.lastError().isEmpty() && result.Total > 0 &&
                    result.Converted == result.Total;
   return all ? meAllConverted : meSomeNotConverted;
@@ -190,9 +191,10 @@ int TForm1::textWidth(const QString& text) const {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  // Closing is Cancel: nothing starts afterwards, and a run stops through the engine (run()
+  // returns once the engine has cleaned up).
+  m_cancelled = true;
   if (m_running) {
-    // Stop through the engine; run() ends once the engine has cleaned up.
-    m_cancelled = true;
     event->ignore();
     return;
   }

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include "image_layer.h"
@@ -99,15 +100,16 @@ TImageWatermarkInfo ImageWatermarkPage::record() const {
 }
 
 void ImageWatermarkPage::setRecord(const TImageWatermarkInfo& info, bool enabled) {
-  ++m_filling;
-  m_path->setText(info.ImageFileName);
-  m_anchors->setAlign(info.Align);
-  m_rotation->setValue(static_cast<int>(info.rotate));
-  m_opacity->setValue(info.Opacity);
-  if (info.Scale > 0) m_scale = info.Scale;
-  m_enable->setChecked(enabled);
-  enableControls(enabled);
-  --m_filling;
+  {
+    const QScopedValueRollback filling(m_filling, m_filling + 1);
+    m_path->setText(info.ImageFileName);
+    m_anchors->setAlign(info.Align);
+    m_rotation->setValue(static_cast<int>(info.rotate));
+    m_opacity->setValue(info.Opacity);
+    if (info.Scale > 0) m_scale = info.Scale;
+    m_enable->setChecked(enabled);
+    enableControls(enabled);
+  }
   emit changed(WatermarkAspect::Enable);
 }
 
@@ -148,9 +150,8 @@ void ImageWatermarkPage::enableClicked(bool checked) {
       if (!file.isEmpty() && QFileInfo(file).isFile() && m_message) m_message(kInvalidImageMessage);
       file = choosePicture();
       if (file.isEmpty()) {
-        ++m_filling;
+        const QScopedValueRollback filling(m_filling, m_filling + 1);
         m_enable->setChecked(false);
-        --m_filling;
         return;
       }
       m_path->setText(file);

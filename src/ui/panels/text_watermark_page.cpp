@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -144,7 +145,8 @@ QWidget* TextWatermarkPage::buildFontPage() {
     f.setStrikeOut(i == 3);
     m_styles[i]->setFont(f);
     styles->addWidget(m_styles[i]);
-    connect(m_styles[i], &QToolButton::clicked, this, [this] { userChange(WatermarkAspect::Look); });
+    connect(m_styles[i], &QToolButton::clicked, this,
+            [this] { userChange(WatermarkAspect::Look); });
   }
   m_fontColor = new WatermarkColorButton(QStringLiteral("A"), page);
   m_fontColor->setToolTip(tr("Text colour"));
@@ -168,8 +170,10 @@ QWidget* TextWatermarkPage::buildFontPage() {
   aligns->addStretch(1);
   connect(m_fontColor, &WatermarkColorButton::colorEdited, this,
           [this] { userChange(WatermarkAspect::Look); });
-  connect(m_alignGroup, &QButtonGroup::idClicked, this, [this] { userChange(WatermarkAspect::Look); });
-  connect(m_font, &QComboBox::currentTextChanged, this, [this] { userChange(WatermarkAspect::Look); });
+  connect(m_alignGroup, &QButtonGroup::idClicked, this,
+          [this] { userChange(WatermarkAspect::Look); });
+  connect(m_font, &QComboBox::currentTextChanged, this,
+          [this] { userChange(WatermarkAspect::Look); });
 
   auto* form = new QFormLayout(page);
   form->setContentsMargins(0, 0, 0, 0);
@@ -200,7 +204,8 @@ QWidget* TextWatermarkPage::buildEdgePage() {
   });
   connect(m_edgeColor, &WatermarkColorButton::colorEdited, this,
           [this] { userChange(WatermarkAspect::Look); });
-  connect(m_thickness, &SliderField::valueEdited, this, [this] { userChange(WatermarkAspect::Look); });
+  connect(m_thickness, &SliderField::valueEdited, this,
+          [this] { userChange(WatermarkAspect::Look); });
   return page;
 }
 
@@ -316,34 +321,37 @@ TTextWatermarkInfo TextWatermarkPage::record() const {
   return info;
 }
 
-void TextWatermarkPage::setRecord(const TTextWatermarkInfo& info, bool enabled) {
-  ++m_filling;
-  const TTextInfo& t = info.TextInfo;
-  m_text->setPlainText(t.Text.join(QLatin1Char('\n')));
-  m_edge->setChecked(t.EdgeEnable);
-  m_thickness->setValue(static_cast<int>(std::lround(t.EdgeThickness)));
-  m_edgeColor->setColor(t.EdgeColor);
-  m_font->setCurrentText(t.FontName);
-  for (int i = 0; i < 4; ++i) m_styles[i]->setChecked(t.FontStyle & kStyleBits[i]);
-  if (QAbstractButton* b = m_alignGroup->button(t.FontAlign)) b->setChecked(true);
-  m_fontColor->setColor(t.FontColor);
-  m_shadow->setChecked(info.Shadow.has_value());
-  if (info.Shadow) {
-    const TShadowInfo& s = *info.Shadow;
-    m_angle->setValue(s.Angle);
-    m_distance->setValue(s.Distance);
-    m_blur->setValue(static_cast<int>(std::lround(s.Blur * 10)));
-    m_shadowOpacity->setValue(s.Opacity);
-    const TColor c = s.Color;
-    m_shadowColor->setColor(0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+void TextWatermarkPage::setRecord(const TTextWatermarkInfo& info, bool enabled,
+                                  const TShadowInfo* shadowFields) {
+  {
+    const QScopedValueRollback filling(m_filling, m_filling + 1);
+    const TTextInfo& t = info.TextInfo;
+    m_text->setPlainText(t.Text.join(QLatin1Char('\n')));
+    m_edge->setChecked(t.EdgeEnable);
+    m_thickness->setValue(static_cast<int>(std::lround(t.EdgeThickness)));
+    m_edgeColor->setColor(t.EdgeColor);
+    m_font->setCurrentText(t.FontName);
+    for (int i = 0; i < 4; ++i) m_styles[i]->setChecked(t.FontStyle & kStyleBits[i]);
+    if (QAbstractButton* b = m_alignGroup->button(t.FontAlign)) b->setChecked(true);
+    m_fontColor->setColor(t.FontColor);
+    m_shadow->setChecked(info.Shadow.has_value());
+    if (!shadowFields && info.Shadow) shadowFields = &*info.Shadow;
+    if (shadowFields) {
+      const TShadowInfo& s = *shadowFields;
+      m_angle->setValue(s.Angle);
+      m_distance->setValue(s.Distance);
+      m_blur->setValue(static_cast<int>(std::lround(s.Blur * 10)));
+      m_shadowOpacity->setValue(s.Opacity);
+      const TColor c = s.Color;
+      m_shadowColor->setColor(0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+    }
+    m_anchors->setAlign(info.Align);
+    m_rotation->setValue(static_cast<int>(std::lround(info.Rotate)));
+    m_opacity->setValue(info.Opacity);
+    if (info.Scale > 0) m_scale = info.Scale;
+    m_enable->setChecked(enabled);
+    enableControls(enabled);
   }
-  m_anchors->setAlign(info.Align);
-  m_rotation->setValue(static_cast<int>(std::lround(info.Rotate)));
-  m_opacity->setValue(info.Opacity);
-  if (info.Scale > 0) m_scale = info.Scale;
-  m_enable->setChecked(enabled);
-  enableControls(enabled);
-  --m_filling;
   emit changed(WatermarkAspect::Enable);
 }
 
@@ -393,9 +401,8 @@ void TextWatermarkPage::enableShadowControls(bool on) {
 
 void TextWatermarkPage::enableClicked(bool checked) {
   if (checked && !isTextValid()) {
-    ++m_filling;
+    const QScopedValueRollback filling(m_filling, m_filling + 1);
     m_text->setPlainText(QStringLiteral("Text"));
-    --m_filling;
   }
   enableControls(checked);
   userChange(WatermarkAspect::Enable);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QSlider>
 
 #include "picture_info_manager.h"
@@ -72,10 +73,11 @@ AnchorPad::AnchorPad(QWidget* parent) : QWidget(parent), m_group(new QButtonGrou
 
   connect(m_group, &QButtonGroup::idClicked, this, [this] {
     if (m_filling) return;
-    m_filling = true;
-    m_x->setValue(0);
-    m_y->setValue(0);
-    m_filling = false;
+    {
+      const QScopedValueRollback filling(m_filling, true);
+      m_x->setValue(0);
+      m_y->setValue(0);
+    }
     emit alignEdited();
   });
   for (QSpinBox* s : {m_x, m_y})
@@ -90,11 +92,11 @@ TAlignInfo AnchorPad::align() const {
 }
 
 void AnchorPad::setAlign(const TAlignInfo& align) {
-  m_filling = true;
-  if (QAbstractButton* b = m_group->button(std::clamp<int>(align.ModeIdx, 0, 8))) b->setChecked(true);
+  const QScopedValueRollback filling(m_filling, true);
+  if (QAbstractButton* b = m_group->button(std::clamp<int>(align.ModeIdx, 0, 8)))
+    b->setChecked(true);
   m_x->setValue(align.OffsetX);
   m_y->setValue(align.OffsetY);
-  m_filling = false;
 }
 
 QToolButton* AnchorPad::anchorButton(TAlignMode mode) const {
@@ -115,16 +117,18 @@ SliderField::SliderField(int minimum, int maximum, int value, QWidget* parent)
   row->addWidget(m_field);
   connect(m_slider, &QSlider::valueChanged, this, [this](int v) {
     if (m_filling) return;
-    m_filling = true;
-    m_field->setValue(v);
-    m_filling = false;
+    {
+      const QScopedValueRollback filling(m_filling, true);
+      m_field->setValue(v);
+    }
     emit valueEdited(v);
   });
   connect(m_field, &QSpinBox::valueChanged, this, [this](int v) {
     if (m_filling) return;
-    m_filling = true;
-    m_slider->setValue(v);
-    m_filling = false;
+    {
+      const QScopedValueRollback filling(m_filling, true);
+      m_slider->setValue(v);
+    }
     emit valueEdited(v);
   });
 }
@@ -132,10 +136,9 @@ SliderField::SliderField(int minimum, int maximum, int value, QWidget* parent)
 int SliderField::value() const { return m_slider->value(); }
 
 void SliderField::setValue(int value) {
-  m_filling = true;
+  const QScopedValueRollback filling(m_filling, true);
   m_slider->setValue(value);
   m_field->setValue(value);
-  m_filling = false;
 }
 
 // ---- ShadowAngleBox ---------------------------------------------------------------------------

@@ -17,13 +17,13 @@ namespace talvenor::ui {
 
 // What a change of a watermark page touched (the argument of the pages' changed signal).
 enum class WatermarkAspect {
-  Enable,    // the watermark was switched on or off
-  File,      // another picture for the image watermark
-  Align,     // anchor or offsets
+  Enable,  // the watermark was switched on or off
+  File,    // another picture for the image watermark
+  Align,   // anchor or offsets
   Opacity,
   Rotation,
-  Text,      // the lines of the text
-  Look,      // font, style, colours, alignment, edge, shadow
+  Text,  // the lines of the text
+  Look,  // font, style, colours, alignment, edge, shadow
 };
 
 // Nine exclusive anchor buttons (top-left ... bottom-right) and the X and Y offset fields

@@ -11,10 +11,10 @@
 
 #include "image_layer.h"
 #include "panels/image_watermark_page.h"
-#include "picture_info_manager.h"
-#include "preview_manager.h"
 #include "panels/text_watermark_page.h"
 #include "panels/watermark_panel.h"
+#include "picture_info_manager.h"
+#include "preview_manager.h"
 
 namespace talvenor::ui {
 
@@ -30,7 +30,8 @@ QCursor rotateCursor() {
     QPainterPath arc;
     arc.arcMoveTo(QRectF(4, 4, 16, 16), 110);
     arc.arcTo(QRectF(4, 4, 16, 16), 110, 290);
-    for (const auto& [colour, width] : {std::pair{QColor(Qt::white), 4.0}, {QColor(Qt::black), 2.0}}) {
+    for (const auto& [colour, width] :
+         {std::pair{QColor(Qt::white), 4.0}, {QColor(Qt::black), 2.0}}) {
       p.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap));
       p.drawPath(arc);
       QPolygonF head({QPointF(9, 1), QPointF(15, 5), QPointF(8, 9)});
@@ -59,8 +60,8 @@ PreviewCanvas::PreviewCanvas(TPBPreviewmanager* previews, QWidget* parent)
 
 PreviewCanvas::~PreviewCanvas() = default;
 
-void PreviewCanvas::setCurrentEntry(const QString& fileName, int width, int height,
-                                    float rotation, int listIndex) {
+void PreviewCanvas::setCurrentEntry(const QString& fileName, int width, int height, float rotation,
+                                    int listIndex) {
   m_file = fileName;
   m_fileWidth = width;
   m_fileHeight = height;
@@ -199,8 +200,7 @@ QStringList PreviewCanvas::resolvedLines(const QStringList& lines) {
   TPBPictureInfoManager info;
   info.SetFlag(PicFlag::WarterMark);
   info.SetCounter(m_listIndex);
-  return info.ReplaceWildcardByList(lines, &m_header,
-                                    settings.Resize ? &*settings.Resize : nullptr,
+  return info.ReplaceWildcardByList(lines, &m_header, settings.Resize ? &*settings.Resize : nullptr,
                                     settings.Border ? &*settings.Border : nullptr, m_file);
 }
 
@@ -257,7 +257,8 @@ void PreviewCanvas::applyEdit(const WatermarkEdit& edit, const QRectF& before) {
     }
   }
   if (edit.Repaint) {
-    const QRectF after = edit.ShowSubPage >= 0 ? m_editor.layersBounds() : m_editor.currentLayerBounds();
+    const QRectF after =
+        edit.ShowSubPage >= 0 ? m_editor.layersBounds() : m_editor.currentLayerBounds();
     update(before.united(after).toAlignedRect());
   }
   if (edit.Changed) emit userEdited();
@@ -265,10 +266,18 @@ void PreviewCanvas::applyEdit(const WatermarkEdit& edit, const QRectF& before) {
 
 void PreviewCanvas::updateCursor() {
   switch (m_editor.cursor()) {
-    case EditCursor::Default: setCursor(Qt::ArrowCursor); break;
-    case EditCursor::SizeAll: setCursor(Qt::SizeAllCursor); break;
-    case EditCursor::ResizeNode: setCursor(Qt::PointingHandCursor); break;
-    case EditCursor::Rotate: setCursor(rotateCursor()); break;
+    case EditCursor::Default:
+      setCursor(Qt::ArrowCursor);
+      break;
+    case EditCursor::SizeAll:
+      setCursor(Qt::SizeAllCursor);
+      break;
+    case EditCursor::ResizeNode:
+      setCursor(Qt::PointingHandCursor);
+      break;
+    case EditCursor::Rotate:
+      setCursor(rotateCursor());
+      break;
   }
 }
 

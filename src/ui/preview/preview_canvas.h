@@ -46,8 +46,8 @@ class PreviewCanvas : public QWidget {
   // The current list entry: its file, its full size when the list knows it (0 x 0 when not: the
   // header is read), its accumulated rotation and its list index (for the wildcards of the
   // watermark text). An empty file name means no entry. Rebuilds the preview.
-  void setCurrentEntry(const QString& fileName, int width = 0, int height = 0,
-                       float rotation = 0, int listIndex = 0);
+  void setCurrentEntry(const QString& fileName, int width = 0, int height = 0, float rotation = 0,
+                       int listIndex = 0);
   QString currentFile() const { return m_file; }
 
   // The panels' resize, correction and border records for the preview (the rotation comes with

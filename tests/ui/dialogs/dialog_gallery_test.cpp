@@ -1,6 +1,7 @@
 // Every dialog in a typical state, checked for cut text: each visible label, button and check
 // box is at least as large as it needs and lies inside its window. With TALVENOR_SHOTS_DIR set
-// (e.g. under xvfb-run with QT_QPA_PLATFORM=xcb) each dialog is also saved there as a PNG.
+// (e.g. under xvfb-run with QT_QPA_PLATFORM=xcb) each dialog is also saved there as a PNG;
+// with TALVENOR_SKIN naming a skin file, the dialogs are checked and pictured in that skin.
 #include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include "dialogs/same_profile_name_dlg.h"
 #include "dialogs/save_profile_dlg.h"
 #include "dialogs/select_folder_dlg.h"
+#include "skins/skin.h"
 
 using namespace talvenor;
 
@@ -33,6 +35,8 @@ class DialogGalleryTest : public QObject {
     qunsetenv("XDG_CONFIG_HOME");
     for (const char* name : {"Pictures/Holiday 2026", "Pictures/Family", "Pictures/New Folder"})
       QVERIFY(QDir(m_home.path()).mkpath(QString::fromLatin1(name)));
+    const QString skin = qEnvironmentVariable("TALVENOR_SKIN");
+    if (!skin.isEmpty()) QVERIFY2(ui::ApplySkin(*qApp, skin), qPrintable(skin));
   }
 
   void progress_data() {

@@ -116,6 +116,16 @@ class DialogRulesTest : public QObject {
     QCOMPARE(AboutVersionText(info), QStringLiteral("Version 2.0(Build 100)"));
   }
 
+  void linkColours() {
+    const QColor blue(0, 0, 255);
+    QCOMPARE(ReadableLinkColor(blue, QColor(Qt::white)), blue);  // stands out already
+    const QColor onDark = ReadableLinkColor(blue, QColor(0x1f, 0x24, 0x28));
+    QVERIFY(onDark.lightness() - QColor(0x1f, 0x24, 0x28).lightness() >= 100);
+    QCOMPARE(onDark.toHsl().hslHue(), blue.toHsl().hslHue());
+    const QColor onLight = ReadableLinkColor(QColor(200, 220, 255), QColor(0xf4, 0xf6, 0xf8));
+    QVERIFY(QColor(0xf4, 0xf6, 0xf8).lightness() - onLight.lightness() >= 100);
+  }
+
   void completionText() {
     QCOMPARE(CompletionInfoText(3, 4), QStringLiteral("3/4 image(s) are converted."));
     QCOMPARE(CompletionInfoText(0, 1), QStringLiteral("0/1 image(s) are converted."));

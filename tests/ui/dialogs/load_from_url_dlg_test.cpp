@@ -17,6 +17,12 @@ using namespace talvenor;
 using talvenor::test::onNextModal;
 
 namespace {
+QLineEdit* visibleEditor(QTableWidget* grid) {
+  for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+    if (e->isVisible()) return e;
+  return nullptr;
+}
+
 // Types `text` into a grid row the way a user does: select the cell, F2, type, Enter.
 void typeIntoRow(QTableWidget* grid, int row, const QString& text) {
   grid->setCurrentCell(row, 0);
@@ -65,6 +71,25 @@ class LoadFromUrlDlgTest : public QObject {
     QCOMPARE(dlg.exec(), mrOk);
     QCOMPARE(dlg.Urls(), (QStringList{"http://example.com/a.jpg", "https://example.com/b.png",
                                       "http://example.com/e.gif"}));
+  }
+
+  // Enter ends the cell's edit and goes down a row, so typing on replaces nothing; the dialog
+  // stays open. A cell still being edited when OK is clicked is kept.
+  void enterGoesToTheNextRow() {
+    TLoadFromURLDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QTableWidget* grid = dlg.grid();
+    typeIntoRow(grid, 0, QStringLiteral("http://example.com/1.jpg"));  // ends with Enter
+    QTRY_COMPARE(grid->currentRow(), 1);
+    QVERIFY(dlg.isVisible());
+    QTest::keyClick(grid, Qt::Key_F2);
+    QLineEdit* editor = visibleEditor(grid);
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("http://example.com/2.jpg"));  // no Enter
+    QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("btn_Ok")), Qt::LeftButton);
+    QCOMPARE(dlg.result(), mrOk);
+    QCOMPARE(dlg.Urls(), (QStringList{"http://example.com/1.jpg", "http://example.com/2.jpg"}));
   }
 
   void cancelAndEsc() {

@@ -395,6 +395,7 @@ void MainWindowTest::busyGuardHoldsEveryCommand() {
   }
   QVERIFY(!window.busy().isBusy());
   QCOMPARE(busyChanges, 2);
+  QVERIFY(window.isVisible());
   QVERIFY(window.centralWidget()->isEnabled());
   QVERIFY(window.menuBar()->isEnabled());
   QVERIFY(window.imageAreaSlot()->acceptDrops());
@@ -405,7 +406,14 @@ void MainWindowTest::busyGuardHoldsEveryCommand() {
   QVERIFY(!window.actions().removeAll->isEnabled());
   QVERIFY(later->isEnabled());
   QVERIFY(window.actions().add->isEnabled());
-  window.close();
+  // Closing during work that can't be stopped waits for it, then closes.
+  {
+    BusyGuard guard(window.busy());
+    QVERIFY(!window.close());
+    QVERIFY(window.isVisible());
+  }
+  QTRY_VERIFY(!window.isVisible());
+  QCOMPARE(window.services().settingsSaves(), 1);
 }
 
 namespace {

@@ -226,6 +226,7 @@ void MiniModeTest::cancelAndCloseStopThroughTheEngine() {
     });
   });
   QCOMPARE(r.Exit, int(meCancelled));
+  QCOMPARE(r.Opened, QStringList());  // stopped by the user: no folder pops up
   const QStringList made = filesIn(world.root() + QStringLiteral("/in/Talvenor Converted"));
   QVERIFY2(made.size() >= 2 && made.size() < 30, qPrintable(made.join(u',')));
   for (const QString& f : made) QVERIFY2(f.endsWith(QStringLiteral(".png")), qPrintable(f));

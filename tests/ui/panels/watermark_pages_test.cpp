@@ -18,6 +18,7 @@
 #include "panels/text_watermark_page.h"
 #include "panels/watermark_controls.h"
 #include "panels/watermark_panel.h"
+#include "panels/watermark_panel_page.h"
 
 using namespace talvenor;
 using namespace talvenor::ui;
@@ -81,8 +82,8 @@ class WatermarkPagesTest : public QObject {
     t.TextInfo.FontStyle = FontStyleBold | FontStyleStrikeout;
     t.TextInfo.FontAlign = saRight;
     t.TextInfo.IsPre = true;
-    t.Shadow = TShadowInfo{.Angle = 135, .Distance = 12, .Opacity = 60, .Blur = 2.5f,
-                           .Color = 0x00336699};
+    t.Shadow =
+        TShadowInfo{.Angle = 135, .Distance = 12, .Opacity = 60, .Blur = 2.5f, .Color = 0x00336699};
     t.Align = {amTopRight, -3, 9};
     t.Rotate = 300;
     t.Scale = 48;
@@ -162,6 +163,46 @@ class WatermarkPagesTest : public QObject {
     QVERIFY(!text.effectButton(0)->isChecked());
   }
 
+  void thePanelSetPageWritesAndShowsThePanelState() {
+    WatermarkPanelPage page;
+    QSignalSpy edits(&page, &PanelPage::edited);
+    PanelState state;
+    state.ImageWatermark = {.Enabled = true, .ImageFileName = QStringLiteral("/pictures/logo.png"),
+                            .Align = amTopRight, .OffsetX = QStringLiteral("-7"),
+                            .OffsetY = QStringLiteral("12"), .Rotate = 30, .Opacity = 55,
+                            .Scale = 42};
+    TextWatermarkPanelState& t = state.TextWatermark;
+    t.Enabled = true;
+    t.Text = {QStringLiteral("First"), QStringLiteral("{Counter}")};
+    t.FontName = QStringLiteral("DejaVu Sans");
+    t.FontColor = 0x0000FF;
+    t.Italic = true;
+    t.TextAlign = saRight;
+    t.EdgeEnabled = false;
+    t.EdgeColor = 0x00FF00;
+    t.EdgeThickness = 65;
+    t.ShadowEnabled = false;  // its fields are kept all the same
+    t.ShadowColor = 0x112233;
+    t.ShadowDistance = 9;
+    t.ShadowBlur = 35;
+    t.ShadowAngle = 270;
+    t.ShadowOpacity = 50;
+    t.Align = amButtomLeft;
+    t.OffsetX = QStringLiteral("3");
+    t.OffsetY = QStringLiteral("-4");
+    t.Rotate = 15;
+    t.Opacity = 66;
+    t.Scale = 25;
+    page.fillFrom(state);
+    QCOMPARE(edits.count(), 0);
+    PanelState back;
+    page.readInto(back);
+    QCOMPARE(back.ImageWatermark, state.ImageWatermark);
+    QCOMPARE(back.TextWatermark, state.TextWatermark);
+    page.panel()->textPage()->opacity()->field()->setValue(10);
+    QCOMPARE(edits.count(), 1);
+  }
+
   void anInvalidTextReadsAsText() {
     TextWatermarkPage text;
     text.textField()->setPlainText(QStringLiteral("\n\n"));
@@ -173,8 +214,8 @@ class WatermarkPagesTest : public QObject {
 };
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                   : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
   imaging::initialize(argv[0]);
   WatermarkPagesTest test;

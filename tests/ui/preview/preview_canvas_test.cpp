@@ -55,7 +55,7 @@ class PreviewCanvasTest : public QObject {
   std::unique_ptr<QWidget> m_window;
   WatermarkPanel* m_panel = nullptr;
   PreviewCanvas* m_canvas = nullptr;
-  QStringList m_chosen;   // answers of the file chooser, in order ("" = cancel)
+  QStringList m_chosen;  // answers of the file chooser, in order ("" = cancel)
   QStringList m_messages;
 
   ImageWatermarkPage* image() const { return m_panel->imagePage(); }
@@ -99,9 +99,8 @@ class PreviewCanvasTest : public QObject {
     m_canvas->setFixedSize(800, 600);
     row->addWidget(m_panel);
     row->addWidget(m_canvas);
-    image()->setFileChooser([this](const QString&) {
-      return m_chosen.isEmpty() ? QString() : m_chosen.takeFirst();
-    });
+    image()->setFileChooser(
+        [this](const QString&) { return m_chosen.isEmpty() ? QString() : m_chosen.takeFirst(); });
     image()->setMessageShower([this](const QString& t) { m_messages << t; });
     m_messages.clear();
     m_canvas->linkWatermarkPanel(m_panel);
@@ -120,7 +119,8 @@ class PreviewCanvasTest : public QObject {
     QSignalSpy rebuilt(m_canvas, &PreviewCanvas::previewChanged);
     const TPBLayer& l = *m_canvas->editor().imageLayer();
     const QRectF box = m_canvas->imageBox();
-    const QPoint corner = pointOf(QPointF(box.right() - l.Width() / 2, box.bottom() - l.Height() / 2));
+    const QPoint corner =
+        pointOf(QPointF(box.right() - l.Width() / 2, box.bottom() - l.Height() / 2));
     drag(centreOf(l), corner);
     QCOMPARE(image()->anchors()->align().ModeIdx, amButtomRight);
     QVERIFY(std::abs(image()->anchors()->offsetX()->value()) <= 1);
@@ -345,8 +345,8 @@ class PreviewCanvasTest : public QObject {
 };
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                   : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
   imaging::initialize(argv[0]);
   PreviewCanvasTest test;
