@@ -19,6 +19,7 @@
 #include "panels/format_page.h"
 #include "panels/install_panels.h"
 #include "panels/panel_set.h"
+#include "panel_profile.h"
 #include "panels/profile_commands.h"
 #include "profile_manager.h"
 #include "scripted_interaction.h"
@@ -208,6 +209,26 @@ class ProfileCommandsTest : public QObject {
     QVERIFY(!w.names().contains(QStringLiteral("Web")));
     QVERIFY(w.names().contains(QStringLiteral("web")));
     QCOMPARE(w.bar()->selector()->currentIndex(), 0);
+  }
+
+  void missingWatermarkPictureIsSaidOnce() {
+    Window w;
+    PanelState s = w.panels->state();
+    s.ImageWatermark.Enabled = true;
+    s.ImageWatermark.ImageFileName = w.world.root() + QStringLiteral("/gone.png");
+    s.Correction.Brightness = 30;
+    QCOMPARE(w.form->services().store()->SaveProfile(QStringLiteral("logo"),
+                                                      CreateProfile(s, QStringLiteral("logo")),
+                                                      false),
+             0);
+    w.profiles->fill();
+    const auto before = w.messages.records().size();
+    w.bar()->selector()->setCurrentIndex(1);
+    QCOMPARE(w.messages.records().size(), before + 1);
+    QVERIFY(w.messages.records().back().Text.contains(QStringLiteral("does not exist")));
+    QVERIFY(!w.panels->state().ImageWatermark.Enabled);
+    QCOMPARE(w.panels->state().Correction.Brightness, 30);  // the rest applied
+    QCOMPARE(w.bar()->selector()->currentText(), QStringLiteral("logo"));
   }
 };
 
