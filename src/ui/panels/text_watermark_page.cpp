@@ -321,7 +321,8 @@ TTextWatermarkInfo TextWatermarkPage::record() const {
   return info;
 }
 
-void TextWatermarkPage::setRecord(const TTextWatermarkInfo& info, bool enabled) {
+void TextWatermarkPage::setRecord(const TTextWatermarkInfo& info, bool enabled,
+                                  const TShadowInfo* shadowFields) {
   {
     const QScopedValueRollback filling(m_filling, m_filling + 1);
     const TTextInfo& t = info.TextInfo;
@@ -334,8 +335,9 @@ void TextWatermarkPage::setRecord(const TTextWatermarkInfo& info, bool enabled) 
     if (QAbstractButton* b = m_alignGroup->button(t.FontAlign)) b->setChecked(true);
     m_fontColor->setColor(t.FontColor);
     m_shadow->setChecked(info.Shadow.has_value());
-    if (info.Shadow) {
-      const TShadowInfo& s = *info.Shadow;
+    if (!shadowFields && info.Shadow) shadowFields = &*info.Shadow;
+    if (shadowFields) {
+      const TShadowInfo& s = *shadowFields;
       m_angle->setValue(s.Angle);
       m_distance->setValue(s.Distance);
       m_blur->setValue(static_cast<int>(std::lround(s.Blur * 10)));

@@ -40,8 +40,11 @@ class TextWatermarkPage : public QWidget {
   TTextWatermarkInfo record() const;
   // Nil unless the shadow box is checked.
   std::optional<TShadowInfo> shadow() const;
-  // Shows a record (a profile or the start values); never counts as a user edit.
-  void setRecord(const TTextWatermarkInfo& info, bool enabled);
+  // Shows a record (a profile or the start values); never counts as a user edit. The shadow
+  // box follows info.Shadow; `shadowFields`, when given, are shown in the shadow's fields even
+  // while the box is unchecked.
+  void setRecord(const TTextWatermarkInfo& info, bool enabled,
+                 const TShadowInfo* shadowFields = nullptr);
 
   // Write-backs of the preview's editing: shown without a changed signal.
   void setAlign(const TAlignInfo& align);

@@ -18,6 +18,7 @@
 #include "panels/text_watermark_page.h"
 #include "panels/watermark_controls.h"
 #include "panels/watermark_panel.h"
+#include "panels/watermark_panel_page.h"
 
 using namespace talvenor;
 using namespace talvenor::ui;
@@ -160,6 +161,46 @@ class WatermarkPagesTest : public QObject {
     QCOMPARE(text.record().Shadow->Blur, 2.5f);
     QVERIFY(text.effectButton(2)->isChecked());
     QVERIFY(!text.effectButton(0)->isChecked());
+  }
+
+  void thePanelSetPageWritesAndShowsThePanelState() {
+    WatermarkPanelPage page;
+    QSignalSpy edits(&page, &PanelPage::edited);
+    PanelState state;
+    state.ImageWatermark = {.Enabled = true, .ImageFileName = QStringLiteral("/pictures/logo.png"),
+                            .Align = amTopRight, .OffsetX = QStringLiteral("-7"),
+                            .OffsetY = QStringLiteral("12"), .Rotate = 30, .Opacity = 55,
+                            .Scale = 42};
+    TextWatermarkPanelState& t = state.TextWatermark;
+    t.Enabled = true;
+    t.Text = {QStringLiteral("First"), QStringLiteral("{Counter}")};
+    t.FontName = QStringLiteral("DejaVu Sans");
+    t.FontColor = 0x0000FF;
+    t.Italic = true;
+    t.TextAlign = saRight;
+    t.EdgeEnabled = false;
+    t.EdgeColor = 0x00FF00;
+    t.EdgeThickness = 65;
+    t.ShadowEnabled = false;  // its fields are kept all the same
+    t.ShadowColor = 0x112233;
+    t.ShadowDistance = 9;
+    t.ShadowBlur = 35;
+    t.ShadowAngle = 270;
+    t.ShadowOpacity = 50;
+    t.Align = amButtomLeft;
+    t.OffsetX = QStringLiteral("3");
+    t.OffsetY = QStringLiteral("-4");
+    t.Rotate = 15;
+    t.Opacity = 66;
+    t.Scale = 25;
+    page.fillFrom(state);
+    QCOMPARE(edits.count(), 0);
+    PanelState back;
+    page.readInto(back);
+    QCOMPARE(back.ImageWatermark, state.ImageWatermark);
+    QCOMPARE(back.TextWatermark, state.TextWatermark);
+    page.panel()->textPage()->opacity()->field()->setValue(10);
+    QCOMPARE(edits.count(), 1);
   }
 
   void anInvalidTextReadsAsText() {
