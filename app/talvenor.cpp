@@ -12,6 +12,7 @@
 
 #include "imaging.h"
 #include "listview/image_list_area.h"
+#include "mainwindow/install_preview.h"
 #include "mainwindow/main_window.h"
 #include "panels/install_panels.h"
 #if __has_include("mini/mini_form.h")
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
     talvenor::ui::TMainForm::Options options;
     options.Where = talvenor::ui::AppLocations::forProgram();
     talvenor::ui::TMainForm window(options);
-    talvenor::ui::InstallPanelSet(window);
+    talvenor::ui::PanelSet* panels = talvenor::ui::InstallPanelSet(window);
+    talvenor::ui::InstallPreview(window, *panels);
     window.show();
     if (args.size() > 1 && window.imageList()) window.imageList()->addPaths(args.mid(1));
     rc = app.exec();
