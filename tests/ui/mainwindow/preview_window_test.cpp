@@ -215,6 +215,8 @@ class PreviewWindowTest : public QObject {
     text->anchors()->anchorButton(amButtomRight)->click();
     QVERIFY(m_canvas->editor().hasTextLayer());
     m_watermarks->imagePage()->anchors()->anchorButton(amTopLeft)->click();
+    QTRY_VERIFY(QRectF(m_canvas->rect()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(
+        m_canvas->imageBox()));
     QTest::qWait(100);
     const QString dir = qEnvironmentVariable("TALVENOR_SCREENSHOT_DIR");
     if (dir.isEmpty()) return;
