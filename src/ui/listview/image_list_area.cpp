@@ -36,14 +36,13 @@ class FrameListInteraction : public ListPanelInteraction, private ListProgress, 
                             &m_window);
   }
   bool chooseUrls(QStringList& urls, QString& folder) override {
-    if (!m_urlDialog) {
-      m_urlDialog = new TLoadFromURLDlg(&m_window);
-      m_urlDialog->Initialize();
-    }
-    if (!folder.isEmpty()) m_urlDialog->SetDir(folder);
-    if (m_urlDialog->exec() != QDialog::Accepted) return false;
-    urls = m_urlDialog->Urls();
-    folder = m_urlDialog->Dir();
+    // The window's URL dialog, kept between uses (its rows and folder stay as the user left them).
+    TLoadFromURLDlg* dialog = m_window.urlDialog();
+    if (!dialog) return false;
+    if (!folder.isEmpty()) dialog->SetDir(folder);
+    if (dialog->exec() != QDialog::Accepted) return false;
+    urls = dialog->Urls();
+    folder = dialog->Dir();
     return true;
   }
   ListProgress& progress() override { return *this; }
@@ -73,7 +72,6 @@ class FrameListInteraction : public ListPanelInteraction, private ListProgress, 
 
   TMainForm& m_window;
   WindowProgress m_progress;
-  QPointer<TLoadFromURLDlg> m_urlDialog;
 };
 
 ImageListArea::ImageListArea(TMainForm& window)

@@ -75,10 +75,10 @@ class TMainForm : public QMainWindow {
   FrameSlot* panelSetSlot() const { return m_panelSlot; }
   FrameSlot* imageAreaSlot() const { return m_imageSlot; }
   QGroupBox* imageGroup() const { return m_imageGroup; }
-  // The URL dialog, made at start-up and kept hidden until "Add from URL" uses it.
-  TLoadFromURLDlg* urlDialog() const { return m_urlDialog; }
   // The image list (model, thumbnails, panel) in the image area.
   ImageListArea* imageList() const { return m_imageList; }
+  // The URL dialog, made at start-up and kept hidden until "Add from URL" uses it.
+  TLoadFromURLDlg* urlDialog() const { return m_urlDialog; }
   QListWidget* taskList() const;     // the placeholder, null once replaced
   QStackedWidget* pageStack() const; // the placeholder, null once replaced
 
@@ -128,8 +128,8 @@ class TMainForm : public QMainWindow {
   FrameSlot* m_panelSlot = nullptr;
   FrameSlot* m_imageSlot = nullptr;
   QGroupBox* m_imageGroup = nullptr;
-  TLoadFromURLDlg* m_urlDialog = nullptr;
   ImageListArea* m_imageList = nullptr;
+  TLoadFromURLDlg* m_urlDialog = nullptr;
   QPointer<QListWidget> m_taskPlaceholder;
   QPointer<QStackedWidget> m_pagePlaceholder;
   QString m_skinName;
