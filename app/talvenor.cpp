@@ -14,7 +14,9 @@
 #include "listview/image_list_area.h"
 #include "mainwindow/install_preview.h"
 #include "mainwindow/main_window.h"
+#include "panels/convert_command.h"
 #include "panels/install_panels.h"
+#include "panels/profile_commands.h"
 #if __has_include("mini/mini_form.h")
 #include "mini/mini_form.h"
 #define TALVENOR_HAS_MINI 1
@@ -46,6 +48,8 @@ int main(int argc, char** argv) {
     talvenor::ui::TMainForm window(options);
     talvenor::ui::PanelSet* panels = talvenor::ui::InstallPanelSet(window);
     talvenor::ui::InstallPreview(window, *panels);
+    talvenor::ui::InstallConvertCommand(window, *panels);
+    talvenor::ui::InstallProfileCommands(window, *panels);
     window.show();
     if (args.size() > 1 && window.imageList()) window.imageList()->addPaths(args.mid(1));
     rc = app.exec();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -67,7 +68,15 @@ class MainThreadQueue {
     std::unique_lock lock(m_mutex);
     m_running += workers;
     for (;;) {
-      m_wake.wait(lock, [&] { return !m_tasks.empty() || m_running == 0; });
+      // Never block for long: the calling thread is usually a window's, which must keep
+      // repainting and hear Cancel while a large image converts.
+      if (!m_wake.wait_for(lock, std::chrono::milliseconds(20),
+                           [&] { return !m_tasks.empty() || m_running == 0; })) {
+        lock.unlock();
+        afterTasks();
+        lock.lock();
+        continue;
+      }
       if (m_tasks.empty() && m_running == 0) break;
       std::deque<std::function<void()>> batch;
       batch.swap(m_tasks);

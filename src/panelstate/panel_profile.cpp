@@ -31,7 +31,9 @@ TProfileFormatInfo profileFormatOf(const FormatPanelState& f) {
     case ifBmp:
       return TBmpInfo{.ColorMode = 0, .Compression = 0};
     case ifPng:
-      return TPngInfo{.ColorMode = 0, .Compression = 0, .Filter = 0, .Interlaced = f.PngInterlaced};
+      // What the window converts with (colour mode as the source, compression 5).
+      return TPngInfo{
+          .ColorMode = -1, .Compression = 5, .Filter = 0, .Interlaced = f.PngInterlaced};
     case ifPdf:
       return TPdfProfileInfo{
           .PageSizeIdx = f.PdfPageSizeIdx, .Compression = 0, .InOneDoc = f.PdfInOneDoc};
@@ -112,7 +114,8 @@ TProfile CreateProfile(const PanelState& state, const QString& name) {
       enabled.Format.Format = ifJpg;
       resize = GetResizeInfo(enabled);
     }
-    if (auto* s = std::get_if<TBySizeInfo>(&resize.PInfo)) {
+    // Whole numbers only for pixels: 8.5 x 11 inches stays 8.5 x 11.
+    if (auto* s = std::get_if<TBySizeInfo>(&resize.PInfo); s && s->Unit == 0) {
       s->Width = static_cast<float>(RoundHalfEven(s->Width));
       s->Height = static_cast<float>(RoundHalfEven(s->Height));
     }

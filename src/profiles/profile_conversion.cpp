@@ -39,8 +39,10 @@ std::optional<TResizeInfo> profileResize(const std::optional<TResizeInfo>& jobRe
   resize.ResizeType = jobResize->ResizeType;
   if (const TBySizeInfo* bySize = jobResize->bySize()) {
     TBySizeInfo stored = *bySize;
-    stored.Width = static_cast<float>(RoundHalfEven(bySize->Width));
-    stored.Height = static_cast<float>(RoundHalfEven(bySize->Height));
+    if (bySize->Unit == 0) {  // whole numbers only for pixels
+      stored.Width = static_cast<float>(RoundHalfEven(bySize->Width));
+      stored.Height = static_cast<float>(RoundHalfEven(bySize->Height));
+    }
     resize.PInfo = stored;
   } else if (const TByPercentInfo* byPercent = jobResize->byPercent()) {
     resize.PInfo = *byPercent;
@@ -143,9 +145,10 @@ TProfileFormatInfo ProfileFormatFromJob(const TConvertInfo& job) {
       return stored;
     }
     TProfileFormatInfo operator()(const TPngInfo& png) const {
+      // As the window converts: the source's colour mode, compression 5 (not plain RGBA).
       TPngInfo stored;
-      stored.ColorMode = 0;
-      stored.Compression = 0;
+      stored.ColorMode = -1;
+      stored.Compression = 5;
       stored.Filter = 0;
       stored.Interlaced = png.Interlaced;
       return stored;

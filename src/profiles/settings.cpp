@@ -76,6 +76,8 @@ bool SaveSettings(const QString& configFolder, const TSettings& settings) {
   int n = 0;
   for (const QString& folder : settings.Folders)
     if (ini.setValue(kFolderSection, folderKey(n), folder)) ++n;
+  // Keys beyond the list would come back as recent folders at the next start.
+  for (int k = n; k < 9; ++k) ini.remove(kFolderSection, folderKey(k));
   ini.setBool(kShowDlgSection, QStringLiteral("Value"), settings.ShowDlg);
   ini.setValue(kOpenImageSection, kInitDir, settings.OpenImageDir);
   ini.setValue(kSelFolderSection, kInitDir, settings.SelFolderDir);

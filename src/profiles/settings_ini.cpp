@@ -140,6 +140,14 @@ bool SettingsIni::setValue(const QString& section, const QString& key, const QSt
   return true;
 }
 
+bool SettingsIni::remove(const QString& section, const QString& key) {
+  int sectionEnd = -1;
+  const int at = find(section, key, &sectionEnd);
+  if (at < 0) return false;
+  m_lines.removeAt(at);
+  return true;
+}
+
 bool SettingsIni::setBool(const QString& section, const QString& key, bool value) {
   return setValue(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }

@@ -43,6 +43,8 @@ class SettingsIni {
   // "=" in them, line breaks).
   bool setValue(const QString& section, const QString& key, const QString& value);
   bool setBool(const QString& section, const QString& key, bool value);
+  // Removes the key's line; false when there was none.
+  bool remove(const QString& section, const QString& key);
 
  private:
   // Index of the line of key in section, or -1; sectionEnd receives the index after the last

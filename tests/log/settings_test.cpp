@@ -131,11 +131,10 @@ TEST_F(SettingsFixture, SavingKeepsTheRestOfTheFile) {
   ASSERT_TRUE(SaveSettings(config, s));
   const QString text = QString::fromUtf8(test::fileBytes(ini));
   EXPECT_TRUE(
-      text.startsWith("; written by hand\r\n[Folder]\r\nFolder0=/z\r\nFolder1=/b\r\n"
-                      "Folder2=/c\r\n[Other]\r\nKey=kept\r\n"))
+      text.startsWith("; written by hand\r\n[Folder]\r\nFolder0=/z\r\n[Other]\r\nKey=kept\r\n"))
       << text.toStdString();
-  // Keys of earlier runs come back on the next start.
-  EXPECT_EQ(load().Folders, (QStringList{"/z", "/b", "/c"}));
+  // Keys beyond the list are removed: they would come back on the next start.
+  EXPECT_EQ(load().Folders, (QStringList{"/z"}));
 }
 
 TEST_F(SettingsFixture, AwkwardFolderNamesSurviveOrAreLeftOut) {

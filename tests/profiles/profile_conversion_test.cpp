@@ -75,7 +75,7 @@ TEST(ProfileConversion, FormatRecordsAreStoredAsTheWindowStoresThem) {
   } cases[] = {
       {"jpeg", windowJob(ifJpg, jpeg), TJpegInfo{91, 0, 80, true, false, true, true}},
       {"bmp", windowJob(ifBmp, TBmpInfo{-1, 1}), TBmpInfo{0, 0}},
-      {"png", windowJob(ifPng, TPngInfo{-1, 5, 0, true}), TPngInfo{0, 0, 0, true}},
+      {"png", windowJob(ifPng, TPngInfo{-1, 5, 0, true}), TPngInfo{-1, 5, 0, true}},
       {"pdf letter", windowJob(ifPdf, letter, true), TPdfProfileInfo{8, 0, true}},
       {"pdf other page", windowJob(ifPdf, odd), TPdfProfileInfo{4, 0, false}},
       {"tga rle", windowJob(ifTga, TTgaInfo{-1, 1, 1.0}), TTgaInfo{1, 0, 0.0}},

@@ -1,5 +1,7 @@
 #include "main_window.h"
 
+#include <thread>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -26,6 +28,7 @@
 #include "dialogs/web_link.h"
 #include "dialogs/window_prompter.h"
 #include "image_manager.h"
+#include "job_assembly_parallel.h"
 #include "listview/image_list_area.h"
 #include "profile_manager.h"
 #include "skins/skin.h"
@@ -265,6 +268,34 @@ bool TMainForm::loadSkin(const QString& path) {
   return true;
 }
 
+namespace {
+
+// Passes everything on to the window's progress and keeps the sources that failed.
+class FailureRecorder : public ProgressSink {
+ public:
+  FailureRecorder(StoppableProgress& target, QStringList& failures)
+      : m_target(target), m_failures(failures) {}
+  void begin(int count, const QString& text) override { m_target.begin(count, text); }
+  void step(int increment) override { m_target.step(increment); }
+  bool isCancelled() const override { return m_target.isCancelled(); }
+  void end() override { m_target.end(); }
+  void processEvents() override { m_target.processEvents(); }
+  void miniStep() override { m_target.miniStep(); }
+  void setMiniLabel(const QString& text) override { m_target.setMiniLabel(text); }
+  int miniLabelWidth() const override { return m_target.miniLabelWidth(); }
+  int textWidth(const QString& text) const override { return m_target.textWidth(text); }
+  void sourceFailed(int index, const QString& path, const QString& reason) override {
+    m_failures << QStringLiteral("%1: %2").arg(path, reason);
+    m_target.sourceFailed(index, path, reason);
+  }
+
+ private:
+  StoppableProgress& m_target;
+  QStringList& m_failures;
+};
+
+}  // namespace
+
 TConvertReturnInfo TMainForm::runConversion(TConvertInfo& job) {
   TConvertReturnInfo result;
   TPBImageManager* engine = m_services.engine();
@@ -272,10 +303,13 @@ TConvertReturnInfo TMainForm::runConversion(TConvertInfo& job) {
   QString error;
   {
     BusyGuard guard(*m_busy, [this] { return m_progress->askStop(); });
-    engine->setPrompter(m_prompter);
-    engine->setProgressSink(m_progress);
-    result = engine->ConvertImages(job);
-    error = engine->lastError();
+    // The run's failed sources are noted on the way to the progress window.
+    FailureRecorder recorder(*m_progress, m_lastFailures);
+    m_lastFailures.clear();
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    ParallelRunResult run = ConvertImagesParallel(job, cores, *m_prompter, recorder);
+    result = run.Result;
+    if (!run.Errors.isEmpty()) error = run.Errors.first();
   }
   if (!error.isEmpty()) showError(error);
   emit conversionFinished(result, error);

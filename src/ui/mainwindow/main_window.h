@@ -90,7 +90,11 @@ class TMainForm : public QMainWindow {
 
   // Runs a ready job with the engine under the busy guard. A run-ending error is shown (caption
   // "Talvenor") before the result is returned; conversionFinished follows.
+  // The work is shared among the cores; questions and progress stay on the window's thread,
+  // which keeps handling events while it waits.
   TConvertReturnInfo runConversion(TConvertInfo& job);
+  // The sources the last run skipped or lost a page of, each "path: reason".
+  QStringList lastFailures() const { return m_lastFailures; }
 
   // Shows an error message with OK (caption "Talvenor").
   void showError(const QString& text);
@@ -133,6 +137,7 @@ class TMainForm : public QMainWindow {
   QPointer<QListWidget> m_taskPlaceholder;
   QPointer<QStackedWidget> m_pagePlaceholder;
   QString m_skinName;
+  QStringList m_lastFailures;
   bool m_closePending = false;
   bool m_shutDown = false;
 };

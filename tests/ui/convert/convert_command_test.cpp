@@ -1,0 +1,298 @@
+// The convert command driven through the real main window: list, panels, checks, name clashes,
+// the run on the cores and the completion window.
+#include <functional>
+#include <memory>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "dialogs/convert_completed_dlg.h"
+#include "frame_fixtures.h"
+#include "image_list_model.h"
+#include "imaging.h"
+#include "job_assembly.h"
+#include "listview/image_list_area.h"
+#include "mainwindow/frame_bars.h"
+#include "mainwindow/main_window.h"
+#include "panels/convert_command.h"
+#include "panels/install_panels.h"
+#include "panels/panel_set.h"
+#include "panels/rename_page.h"
+#include "scripted_interaction.h"
+
+using namespace talvenor;
+using namespace talvenor::ui;
+using namespace talvenor::ui::test;
+
+namespace {
+
+// The window with its panels and convert command, messages answered by a script.
+struct Window {
+  UserWorld world;
+  ProgramCopy program;
+  ScriptedInteraction messages;
+  std::unique_ptr<TMainForm> form;
+  PanelSet* panels = nullptr;
+  QString completionText;  // the completion window's text, once shown
+  int completions = 0;
+
+  Window() {
+    TMainForm::Options o;
+    o.Where = program.locations();
+    o.PicturesFolder = world.pictures();
+    o.Messages = &messages;
+    o.ApplySkin = false;
+    form = std::make_unique<TMainForm>(o);
+    panels = InstallPanelSet(*form);
+    InstallConvertCommand(*form, *panels);
+    form->show();
+  }
+
+  // Copies test photographs (or makes pictures) into `folder` and adds them to the list.
+  QStringList add(const QStringList& files) {
+    form->imageList()->addPaths(files);
+    [&] { QTRY_COMPARE_WITH_TIMEOUT(form->imageList()->model().count(), files.size(), 20000); }();
+    return files;
+  }
+
+  void edit(const std::function<void(PanelState&)>& change) {
+    PanelState s = panels->state();
+    change(s);
+    panels->setState(s);
+  }
+
+  // Runs the command; the completion window, when it comes, is read and closed with "No".
+  void convert() {
+    auto watcher = std::make_shared<std::function<void()>>();
+    auto done = std::make_shared<bool>(false);
+    std::weak_ptr<std::function<void()>> self = watcher;
+    *watcher = [this, self, done] {
+      if (*done) return;
+      if (auto* dlg = qobject_cast<TconvertCompletedDlg*>(QApplication::activeModalWidget())) {
+        completionText = dlg->infoText();
+        ++completions;
+        dlg->noButton()->click();
+        return;
+      }
+      if (auto again = self.lock()) QTimer::singleShot(20, form.get(), *again);
+    };
+    QTimer::singleShot(0, form.get(), *watcher);
+    QTest::mouseClick(form->destinationBar()->convertButton(), Qt::LeftButton);
+    *done = true;
+    m_watchers.push_back(watcher);
+  }
+
+  std::vector<std::shared_ptr<std::function<void()>>> m_watchers;
+
+  QStringList messageTexts() const {
+    QStringList out;
+    for (const auto& r : messages.records()) out << r.Text;
+    return out;
+  }
+};
+
+QString photo(const QString& name) {
+  return QStringLiteral(TALVENOR_TEST_DATA_DIR "/imaging/") + name;
+}
+
+QSize shownSize(const QString& path) {
+  QImageReader r(path);
+  r.setAutoTransform(true);
+  QImage img = r.read();
+  return img.size();
+}
+
+void writePicture(const QString& path, QSize size, const char* format) {
+  QImage img(size, QImage::Format_RGB32);
+  img.fill(Qt::darkCyan);
+  QVERIFY(img.save(path, format));
+}
+
+}  // namespace
+
+class ConvertCommandTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QVERIFY(imaging::initialize("ui_convert_command_test")); }
+
+  void threePhotographsToHalfSizePngWithText() {
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    const QStringList files = w.add({photo("Canon_40D.jpg"), photo("Kodak_CX7530.jpg"),
+                                     photo("Nikon_D70.jpg")});
+    const QString out = w.world.root() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    w.form->actions().convertTo[ifPng]->trigger();
+    w.edit([&](PanelState& s) {
+      s.Resize.Enabled = true;
+      s.Resize.ByPercent = true;
+      s.Resize.Percent = 50;
+      s.TextWatermark.Enabled = true;
+      s.TextWatermark.Text = {QStringLiteral("Talvenor {Original_Name}")};
+      s.Destination.Folder = out;
+    });
+    w.convert();
+    QCOMPARE(w.completionText, QStringLiteral("3/3 image(s) are converted."));
+    for (const QString& f : files) {
+      const QString png = out + QLatin1Char('/') + QFileInfo(f).completeBaseName() +
+                          QStringLiteral(".png");
+      QVERIFY2(QFile::exists(png), qPrintable(png));
+      const QSize source = shownSize(f);
+      const QSize result = shownSize(png);
+      QVERIFY2(qAbs(result.width() - source.width() / 2) <= 1 &&
+                   qAbs(result.height() - source.height() / 2) <= 1,
+               qPrintable(QStringLiteral("%1: %2x%3 from %4x%5")
+                              .arg(png)
+                              .arg(result.width())
+                              .arg(result.height())
+                              .arg(source.width())
+                              .arg(source.height())));
+    }
+    // The destination went to the top of the recent folders.
+    QCOMPARE(w.form->services().settings().Folders.value(0), out);
+  }
+
+  void patternAndDestinationRefusals() {
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    const QString src = w.world.root() + QStringLiteral("/a.png");
+    writePicture(src, {40, 30}, "PNG");
+    w.add({src});
+    // An empty custom pattern: the rename page is shown with its pattern field focused.
+    w.edit([](PanelState& s) {
+      s.Rename.Preset = 0;
+      s.Rename.Pattern.clear();
+      s.Rename.Advanced = true;
+    });
+    w.panels->showPage(piFormats);
+    w.convert();
+    QCOMPARE(w.messageTexts().value(0), QStringLiteral("Please input valid output file name"));
+    QCOMPARE(w.panels->currentPage(), int(piRename));
+    QTRY_VERIFY(w.panels->renamePage()->patternField()->hasFocus());
+    // A pattern with a forbidden character.
+    w.edit([](PanelState& s) { s.Rename.Pattern = QStringLiteral("a|b"); });
+    w.convert();
+    QVERIFY(w.messageTexts().value(1).startsWith(
+        QStringLiteral("Output file name can not contain any of the following characters")));
+    // An empty destination: refused, the folder box focused.
+    w.edit([](PanelState& s) {
+      s.Rename.Pattern = QStringLiteral("{Original_Name}");
+      s.Destination.Folder.clear();
+    });
+    w.convert();
+    QCOMPARE(w.messageTexts().value(2),
+             QStringLiteral("The specified destination folder can't be empty."));
+    QTRY_VERIFY(w.form->destinationBar()->folderBox()->hasFocus());
+    // A missing destination: No converts nothing, Yes creates it and converts.
+    const QString missing = w.world.root() + QStringLiteral("/new/deeper");
+    w.edit([&](PanelState& s) { s.Destination.Folder = missing; });
+    w.messages.setAnswer(MessageId::Other, mrNo);
+    w.convert();
+    QCOMPARE(w.messageTexts().value(3), kAskCreateFolder);
+    QVERIFY(!QDir(missing).exists());
+    QCOMPARE(w.completions, 0);
+    w.messages.setAnswer(MessageId::Other, mrYes);
+    w.convert();
+    QVERIFY(QFile::exists(missing + QStringLiteral("/a.jpg")));
+    QCOMPARE(w.completionText, QStringLiteral("1/1 image(s) are converted."));
+  }
+
+  void nameClashesWithApplyToAll() {
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    QStringList files;
+    for (const char* n : {"a", "b", "c"}) {
+      files << w.world.root() + QStringLiteral("/%1.png").arg(QLatin1String(n));
+      writePicture(files.last(), {20, 20}, "PNG");
+    }
+    w.add(files);
+    const QString out = w.world.root() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    for (const char* n : {"a", "b", "c"})
+      writePicture(out + QStringLiteral("/%1.jpg").arg(QLatin1String(n)), {5, 5}, "JPG");
+    w.edit([&](PanelState& s) { s.Destination.Folder = out; });
+    // Cancel: nothing converted, no completion window.
+    w.messages.setSameNameAnswer(mrCancel);
+    w.convert();
+    QCOMPARE(w.completions, 0);
+    QCOMPARE(shownSize(out + QStringLiteral("/a.jpg")), QSize(5, 5));
+    // Skip with "Apply to all": asked once, nothing replaced.
+    const auto asked = [&] {
+      int n = 0;
+      for (const auto& r : w.messages.records()) n += r.SameName ? 1 : 0;
+      return n;
+    };
+    const int before = asked();
+    w.messages.setSameNameAnswer(mrSkip, true);
+    w.convert();
+    QCOMPARE(asked() - before, 1);
+    QCOMPARE(shownSize(out + QStringLiteral("/b.jpg")), QSize(5, 5));
+    // Rename with "Apply to all": new files beside the old ones.
+    w.messages.setSameNameAnswer(mrRename, true);
+    w.convert();
+    QCOMPARE(w.completionText, QStringLiteral("3/3 image(s) are converted."));
+    QCOMPARE(shownSize(out + QStringLiteral("/a.jpg")), QSize(5, 5));
+    QCOMPARE(QDir(out).entryList(QDir::Files).size(), 6);
+  }
+
+  void oneDocumentPdf() {
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    QStringList files;
+    for (const char* n : {"p1", "p2"}) {
+      files << w.world.root() + QStringLiteral("/%1.png").arg(QLatin1String(n));
+      writePicture(files.last(), {64, 48}, "PNG");
+    }
+    w.add(files);
+    const QString out = w.world.root() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    w.form->actions().convertTo[ifPdf]->trigger();
+    w.edit([&](PanelState& s) {
+      s.Format.PdfInOneDoc = true;
+      s.Format.PdfFileName = QStringLiteral("album");
+      s.Destination.Folder = out;
+    });
+    w.convert();
+    QVERIFY(QFile::exists(out + QStringLiteral("/album.pdf")));
+    QCOMPARE(QDir(out).entryList(QDir::Files).size(), 1);
+    QFile pdf(out + QStringLiteral("/album.pdf"));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.readAll().count("/Type /Page") >= 2);
+  }
+
+  void sameFolderOverwriteKeepsTheOtherSource() {
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    const QString folder = w.world.root() + QStringLiteral("/same");
+    QDir().mkpath(folder);
+    const QString png = folder + QStringLiteral("/x.png");
+    const QString jpg = folder + QStringLiteral("/x.jpg");
+    writePicture(png, {30, 20}, "PNG");
+    writePicture(jpg, {60, 40}, "JPG");
+    w.add({png, jpg});
+    w.edit([](PanelState& s) { s.Destination.SameFolder = true; });
+    w.messages.setSameNameAnswer(mrOverwrite, true);
+    w.convert();
+    // Both sources converted: x.jpg from itself, x.png's output renamed beside it.
+    QCOMPARE(w.completionText, QStringLiteral("2/2 image(s) are converted."));
+    QCOMPARE(shownSize(jpg), QSize(60, 40));
+    const QStringList outputs = QDir(folder).entryList({QStringLiteral("x_*.jpg")}, QDir::Files);
+    QCOMPARE(outputs.size(), 1);
+    QCOMPARE(shownSize(folder + QLatin1Char('/') + outputs.first()), QSize(30, 20));
+  }
+};
+
+QTEST_MAIN(ConvertCommandTest)
+#include "convert_command_test.moc"
