@@ -7,12 +7,16 @@
 //
 // Exit status: 0 when the job ran (whatever it converted), 1 for a usage error, 2 for a job file
 // that cannot be read or is malformed, 3 when the imaging libraries cannot start.
+#include <csignal>
 #include <cstdio>
 #include <set>
 
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QStringList>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include "image_manager.h"
 #include "imaging.h"
@@ -143,9 +147,24 @@ int runJob(const QString& jobPath) {
   return 0;
 }
 
+// Ctrl+C, kill and a closed terminal end the run at once: the output being written is removed
+// (its temporary file) and the program exits with 128 + the signal's number.
+extern "C" void onTerminatingSignal(int signal) {
+  imaging::removeTemporaryFiles();
+  ::_exit(128 + signal);
+}
+
+void installSignalHandlers() {
+  struct sigaction action {};
+  action.sa_handler = onTerminatingSignal;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  installSignalHandlers();
   // Headless: watermark text needs fonts, which need a QGuiApplication, but no display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qInstallMessageHandler(quietQtMessages);

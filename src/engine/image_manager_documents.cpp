@@ -24,21 +24,11 @@ void TPBImageManager::ConvertInOneDocument(TConvertInfo& Info, TConvertReturnInf
     return;
   }
   switch (Info.Format) {
-    case ifPdf: ConvertToPdfDocument(Info, result); break;
-    case ifTiff: ConvertToTiffDocument(Info, result); break;
-    case ifGif: ConvertToAnimatedGif(Info, result); break;
+    case ifPdf: ConvertToDocument(DocumentWriter::Kind::Pdf, Info, result); break;
+    case ifTiff: ConvertToDocument(DocumentWriter::Kind::Tiff, Info, result); break;
+    case ifGif: ConvertToDocument(DocumentWriter::Kind::Gif, Info, result); break;
     default: break;
   }
-}
-
-void TPBImageManager::ConvertToPdfDocument(TConvertInfo& Info, TConvertReturnInfo& result) {
-  ConvertToDocument(static_cast<int>(DocumentWriter::Kind::Pdf), Info, result);
-}
-void TPBImageManager::ConvertToTiffDocument(TConvertInfo& Info, TConvertReturnInfo& result) {
-  ConvertToDocument(static_cast<int>(DocumentWriter::Kind::Tiff), Info, result);
-}
-void TPBImageManager::ConvertToAnimatedGif(TConvertInfo& Info, TConvertReturnInfo& result) {
-  ConvertToDocument(static_cast<int>(DocumentWriter::Kind::Gif), Info, result);
 }
 
 void TPBImageManager::FitCanvasToFrame(const TResizeInfo* PSizeInfo) {
@@ -59,9 +49,8 @@ QString documentExt(DocumentWriter::Kind kind) {
 }
 }  // namespace
 
-void TPBImageManager::ConvertToDocument(int kindValue, TConvertInfo& Info,
+void TPBImageManager::ConvertToDocument(DocumentWriter::Kind kind, TConvertInfo& Info,
                                         TConvertReturnInfo& result) {
-  const auto kind = static_cast<DocumentWriter::Kind>(kindValue);
   const QString ext = documentExt(kind);
   result = {};
 
@@ -77,114 +66,49 @@ void TPBImageManager::ConvertToDocument(int kindValue, TConvertInfo& Info,
 
   result.Total = 1;
   ProgressSink* sink = progressSink();
-  if (m_normalMode) {
-    sink->begin(static_cast<int>(Info.SrcFiles.size()), texts::kConverting);
-    m_windowOpen = true;
-  }
+  const ProgressWindowScope window(*this, static_cast<int>(Info.SrcFiles.size()));
   sink->processEvents();
   FWatermark.PrepareWatermarkLayers(Info.PWMInfo ? &*Info.PWMInfo : nullptr);
 
   DocumentWriter writer(kind, path);
-  const std::uint8_t mask = kind == DocumentWriter::Kind::Pdf ? kPdfSteps : kAllSteps;
   const auto ioProgress = [this](int per) { return IOProgress(per); };
 
-  enum class Page { Added, FailedFirst, EndRun, Cancelled };
-  const auto addPage = [&](int s) {
-    if (const imaging::ImageError err = ProcessImage(mask, s, Info)) {
-      m_lastError = err.Message;
-      return Page::EndRun;
-    }
-    if (kind == DocumentWriter::Kind::Gif) {
+  PageLoop loop;
+  loop.steps = kind == DocumentWriter::Kind::Pdf ? kPdfSteps : kAllSteps;
+  loop.write = [&](int index, const QString& src, const QString&, int) {
+    if (kind == DocumentWriter::Kind::Gif)
       FitCanvasToFrame(Info.PSizeInfo ? &*Info.PSizeInfo : nullptr);
-    }
     const int before = writer.pagesWritten();
-    FStatus = msConvert;
-    const imaging::ImageError err = writer.addPage(FIevt, ioProgress);
-    FStatus = msIdle;
-    if (err.ok()) return Page::Added;
-    if (err.Kind == ImageErrorKind::Aborted) return Page::Cancelled;
+    imaging::ImageError err;
+    {
+      const ConvertStatusScope status(*this);
+      err = writer.addPage(FIevt, ioProgress);
+    }
+    if (err.ok()) return PageWrite::Written;
+    if (err.Kind == ImageErrorKind::Aborted) return PageWrite::Cancelled;
     if (kind != DocumentWriter::Kind::Pdf && before == 0) {
       // The document could not be started; the next page tries again.
       if (err.Kind == ImageErrorKind::CannotCreate)
         ShowNotice(MessageId::CannotCreate, texts::kCannotCreate + path);
-      ReportWriteFailure(s, Info.SrcFiles[s], err);
-      return Page::FailedFirst;
+      ReportWriteFailure(index, src, err);
+      return PageWrite::Skipped;
     }
     m_lastError = err.Message.isEmpty() ? texts::kCannotCreate + path : err.Message;
-    return Page::EndRun;
+    return PageWrite::EndRun;
   };
 
-  bool reachedEnd = false;  // the loop ran through, or was left by a cancel
-  bool ended = false;       // the run ends without counting
+  bool started = true;
   if (kind == DocumentWriter::Kind::Pdf) {
     if (const imaging::ImageError err = writer.begin()) {
       if (err.Kind == ImageErrorKind::CannotCreate)
         ShowNotice(MessageId::CannotCreate, texts::kCannotCreate + path);
       else
         m_lastError = err.Message;
-      ended = true;
+      started = false;
     }
   }
-
-  for (qsizetype s = 0; s < Info.SrcFiles.size() && !ended; ++s) {
-    const QString src = Info.SrcFiles[s];
-    const int index = static_cast<int>(s);
-    if (!QFileInfo::exists(src)) {
-      if (!ContinueAfterMissingSource()) ended = true;
-      continue;
-    }
-    if (CancelledInWindow()) break;  // cancelled during the last events: abort before reading
-    if (!m_normalMode) SetMiniLabel(src);
-
-    const imaging::FileKind fileKind = imaging::detectFileKind(src);
-    bool cancelled = false;
-    // Every page of a multi-page or animated source (see ConvertFiles).
-    if (fileKind == imaging::FileKind::Tiff || fileKind == imaging::FileKind::Gif ||
-        imaging::pageCount(src) > 1) {
-      const int pages = imaging::pageCount(src);
-      if (pages <= 0)
-        ReportLoadFailure(index, src,
-                          {imaging::ImageErrorKind::Other, QStringLiteral("no readable page")});
-      for (int p = 0; p < pages && !ended && !cancelled; ++p) {
-        const imaging::ImageError err = LoadSource(src, p, false);
-        if (err.Kind == ImageErrorKind::Aborted) cancelled = true;
-        if (!err.ok()) {
-          ReportLoadFailure(index, src, err);
-          continue;
-        }
-        if (!CheckOutputSize(Info)) {
-          ended = true;
-          break;
-        }
-        const Page page = addPage(index);
-        if (page == Page::EndRun) ended = true;
-        if (page == Page::Cancelled) cancelled = true;
-      }
-    } else {
-      const imaging::ImageError err = LoadSource(src, 0, false);
-      if (err.Kind == ImageErrorKind::Aborted) cancelled = true;
-      else if (!err.ok()) {
-        ReportLoadFailure(index, src, err);
-        continue;
-      }
-      else if (!CheckOutputSize(Info)) ended = true;
-      else {
-        const Page page = addPage(index);
-        if (page == Page::EndRun) ended = true;
-        if (page == Page::Cancelled) cancelled = true;
-        if (page == Page::FailedFirst) continue;
-      }
-    }
-    if (ended) break;
-    if (cancelled) break;
-
-    bool stepCancelled = false;
-    StepProgress(stepCancelled);
-    if (stepCancelled) break;
-    sink->processEvents();
-  }
-  reachedEnd = !ended;
-  if (reachedEnd) result.Converted = 1;
+  // The run counts as one image once its sources were worked through or it was cancelled.
+  if (started && RunPageLoop(Info, loop).end != RunEnd::Ended) result.Converted = 1;
 
   // Keep the pages written so far; a document without a page is not left behind.
   if (writer.pagesWritten() > 0) {
@@ -195,12 +119,7 @@ void TPBImageManager::ConvertToDocument(int kindValue, TConvertInfo& Info,
       result.Converted = 0;
     }
   }
-
-  if (m_windowOpen) {
-    if (sink->isCancelled()) result.Total = 0;
-    sink->end();
-    m_windowOpen = false;
-  }
+  if (m_windowOpen && sink->isCancelled()) result.Total = 0;
 }
 
 }  // namespace talvenor
