@@ -12,6 +12,7 @@
 
 #include "imaging.h"
 #include "listview/image_list_area.h"
+#include "mainwindow/install_preview.h"
 #include "mainwindow/main_window.h"
 #include "panels/convert_command.h"
 #include "panels/install_panels.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     options.Where = talvenor::ui::AppLocations::forProgram();
     talvenor::ui::TMainForm window(options);
     talvenor::ui::PanelSet* panels = talvenor::ui::InstallPanelSet(window);
+    talvenor::ui::InstallPreview(window, *panels);
     talvenor::ui::InstallConvertCommand(window, *panels);
     talvenor::ui::InstallProfileCommands(window, *panels);
     window.show();

@@ -73,7 +73,7 @@ struct ImageWatermarkPanelState {
   QString OffsetY = QStringLiteral("0");
   float Rotate = 0;  // 0 .. 360
   int Opacity = 85;  // 0 .. 100
-  float Scale = 1;   // set by dragging in the preview
+  float Scale = 60;  // percent of the picture; set by dragging in the preview
   bool operator==(const ImageWatermarkPanelState&) const = default;
 };
 
@@ -98,7 +98,7 @@ struct TextWatermarkPanelState {
   QString OffsetY = QStringLiteral("0");
   float Rotate = 0;
   int Opacity = 85;
-  float Scale = 1;
+  float Scale = 60;  // percent of the picture
   bool operator==(const TextWatermarkPanelState&) const = default;
 };
 

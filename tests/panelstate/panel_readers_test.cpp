@@ -449,6 +449,19 @@ TEST(GetWatermarkInfo, OnlyEnabledWatermarksWithOffsetsAsNumbers) {
   EXPECT_FALSE(wm.TwmInfo->Shadow.has_value());
 }
 
+// A watermark the user has not sized yet covers 60 % of the picture, as the preview starts it.
+TEST(GetWatermarkInfo, UnsizedWatermarksStartAtSixtyPercent) {
+  PanelState s;
+  s.ImageWatermark.Enabled = true;
+  s.ImageWatermark.ImageFileName = "/logo.png";
+  s.TextWatermark.Enabled = true;
+  TPBPictureInfoManager pim;
+  const TWatermarkInfo wm = GetWatermarkInfo(s, true, {}, pim, regularAndBold);
+  ASSERT_TRUE(wm.IwmInfo && wm.TwmInfo);
+  EXPECT_EQ(wm.IwmInfo->Scale, 60.0f);
+  EXPECT_EQ(wm.TwmInfo->Scale, 60.0f);
+}
+
 TEST(FillWatermarkTexts, OneResolvedListPerImage) {
   test::ScratchDir dir;
   const QString a = dir.file("alpha.png"), b = dir.file("beta.png");
