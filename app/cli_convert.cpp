@@ -19,6 +19,7 @@
 #include "profile_conversion.h"
 #include "profile_file.h"
 #include "profile_store_loader.h"
+#include "record_fields.h"
 #include "records.h"
 #include "scripted_interaction.h"
 #include "settings.h"
@@ -94,18 +95,6 @@ struct Options {
   QStringList Inputs;
 };
 
-std::optional<TImageFormat> formatOf(const QString& text) {
-  static const std::map<QString, TImageFormat> table = {
-      {"jpg", ifJpg}, {"jpeg", ifJpg}, {"bmp", ifBmp}, {"png", ifPng}, {"pdf", ifPdf},
-      {"tga", ifTga}, {"tif", ifTiff}, {"tiff", ifTiff}, {"gif", ifGif}, {"psd", ifPsd},
-      {"pcx", ifPcx}, {"ico", ifIco}};
-  QString key = text.toLower();
-  if (key.startsWith(u'.')) key.remove(0, 1);
-  const auto found = table.find(key);
-  if (found == table.end()) return std::nullopt;
-  return found->second;
-}
-
 std::optional<TResizeInfo> resizeOf(const QString& text) {
   static const QRegularExpression box(QStringLiteral("^(\\d{1,5})[xX](\\d{1,5})$"));
   static const QRegularExpression percent(QStringLiteral("^(\\d{1,4})%$"));
@@ -160,7 +149,7 @@ std::optional<QString> parse(const QStringList& args, Options& o) {
     if (a == "--profile") {
       o.Profile = v;
     } else if (a == "--format") {
-      o.Format = formatOf(v);
+      o.Format = fields::FormatOfExtension(v);
       if (!o.Format) return QStringLiteral("unknown format \"%1\"").arg(v);
     } else if (a == "--out") {
       o.Out = v;

@@ -17,6 +17,8 @@
 #include <libimagequant.h>
 #include <sys/stat.h>
 
+#include "record_fields.h"
+
 namespace talvenor::imaging {
 
 using detail::makeError;
@@ -352,38 +354,20 @@ ImageError writePng(const WorkImage& image, const QString& path, const ProgressF
 }
 
 
-enum class OutputKind { Jpeg, Bmp, Png, Pdf, Tga, Tiff, Gif, Psd, Pcx, Ico, Unknown };
-
-OutputKind kindOf(const QString& path) {
-  const QString ext = QFileInfo(path).suffix().toLower();
-  if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) return OutputKind::Jpeg;
-  if (ext == QLatin1String("bmp")) return OutputKind::Bmp;
-  if (ext == QLatin1String("png")) return OutputKind::Png;
-  if (ext == QLatin1String("pdf")) return OutputKind::Pdf;
-  if (ext == QLatin1String("tga")) return OutputKind::Tga;
-  if (ext == QLatin1String("tif") || ext == QLatin1String("tiff")) return OutputKind::Tiff;
-  if (ext == QLatin1String("gif")) return OutputKind::Gif;
-  if (ext == QLatin1String("psd")) return OutputKind::Psd;
-  if (ext == QLatin1String("pcx")) return OutputKind::Pcx;
-  if (ext == QLatin1String("ico")) return OutputKind::Ico;
-  return OutputKind::Unknown;
-}
-
-ImageError encode(OutputKind kind, const WorkImage& image, const QString& temp,
+ImageError encode(TImageFormat format, const WorkImage& image, const QString& temp,
                   const ProgressFn& progress) {
   const std::string local = detail::localPath(temp);
-  switch (kind) {
-    case OutputKind::Jpeg: return writeJpeg(image, temp, progress);
-    case OutputKind::Png: return writePng(image, temp, progress);
-    case OutputKind::Tiff: return detail::writeTiffPage(image, local, false, progress);
-    case OutputKind::Gif: return detail::writeGifFrame(image, local, false, false, progress);
-    case OutputKind::Pdf: return detail::writePdfFile(image, temp, progress);
-    case OutputKind::Bmp: return detail::writeMagick(image, temp, QStringLiteral("BMP3"), progress);
-    case OutputKind::Tga: return detail::writeMagick(image, temp, QStringLiteral("TGA"), progress);
-    case OutputKind::Psd: return detail::writeMagick(image, temp, QStringLiteral("PSD"), progress);
-    case OutputKind::Pcx: return detail::writeMagick(image, temp, QStringLiteral("PCX"), progress);
-    case OutputKind::Ico: return detail::writeMagick(image, temp, QStringLiteral("ICO"), progress);
-    case OutputKind::Unknown: break;
+  switch (format) {
+    case ifJpg: return writeJpeg(image, temp, progress);
+    case ifPng: return writePng(image, temp, progress);
+    case ifTiff: return detail::writeTiffPage(image, local, false, progress);
+    case ifGif: return detail::writeGifFrame(image, local, false, false, progress);
+    case ifPdf: return detail::writePdfFile(image, temp, progress);
+    case ifBmp: return detail::writeMagick(image, temp, QStringLiteral("BMP3"), progress);
+    case ifTga: return detail::writeMagick(image, temp, QStringLiteral("TGA"), progress);
+    case ifPsd: return detail::writeMagick(image, temp, QStringLiteral("PSD"), progress);
+    case ifPcx: return detail::writeMagick(image, temp, QStringLiteral("PCX"), progress);
+    case ifIco: return detail::writeMagick(image, temp, QStringLiteral("ICO"), progress);
   }
   return makeError(ImageErrorKind::Other, QStringLiteral("unsupported output format"));
 }
@@ -392,8 +376,8 @@ ImageError encode(OutputKind kind, const WorkImage& image, const QString& temp,
 
 ImageError saveImage(const WorkImage& image, const QString& path, const ProgressFn& progress) {
   if (image.isEmpty()) return makeError(ImageErrorKind::Other, QStringLiteral("no image to write"));
-  const OutputKind kind = kindOf(path);
-  if (kind == OutputKind::Unknown)
+  const std::optional<TImageFormat> format = fields::FormatOfExtension(QFileInfo(path).suffix());
+  if (!format)
     return makeError(ImageErrorKind::Other,
                      QStringLiteral("unsupported output format: %1").arg(QFileInfo(path).suffix()));
   OutputFile out(path);
@@ -402,7 +386,7 @@ ImageError saveImage(const WorkImage& image, const QString& path, const Progress
     // A regenerated EXIF thumbnail reads the pixels a second time: evaluate the pipeline into
     // memory once rather than run it twice.
     const MetadataRule& rule = image.writeParams().Metadata;
-    const bool thumbnail = kind == OutputKind::Jpeg && rule.RegenerateExifThumbnail &&
+    const bool thumbnail = *format == ifJpg && rule.RegenerateExifThumbnail &&
                            rule.KeepExif && !image.readParams().Exif.isEmpty();
     WorkImage settled;
     if (thumbnail) {
@@ -411,11 +395,11 @@ ImageError saveImage(const WorkImage& image, const QString& path, const Progress
         return error;
     }
     const WorkImage& source = thumbnail ? settled : image;
-    if (ImageError error = encode(kind, source, out.tempPath(), progress)) return error;
+    if (ImageError error = encode(*format, source, out.tempPath(), progress)) return error;
     // Metadata the source carried but that cannot be rewritten (a damaged EXIF block) is
     // dropped rather than costing the picture: the pixels are already complete.
-    if (kind == OutputKind::Jpeg || kind == OutputKind::Tiff)
-      detail::applyMetadata(source, out.tempPath(), kind == OutputKind::Tiff);
+    if (*format == ifJpg || *format == ifTiff)
+      detail::applyMetadata(source, out.tempPath(), *format == ifTiff);
   } catch (const vips::VError& e) {
     return detail::fromVipsException(e);
   } catch (const std::exception& e) {
