@@ -404,8 +404,9 @@ int runConvertCommand(const QStringList& args) {
   const QStringList sources = CollectSources(o.Inputs, o.Recursive, &missing);
   for (const QString& m : missing) err(QStringLiteral("failed: %1: no such file or folder").arg(m));
   if (sources.isEmpty()) {
+    // A folder without a single image converts nothing: that is a failure, not a success.
     err(QStringLiteral("talvenor-cli convert: no images to convert"));
-    return missing.isEmpty() ? kExitAllConverted : kExitSomeFailed;
+    return kExitSomeFailed;
   }
 
   // ---- Destination ----
@@ -443,6 +444,9 @@ int runConvertCommand(const QStringList& args) {
         break;
       case MessageId::SizeExceeded:
         progress.line(QStringLiteral("warning: ") + oneLine(r.Text));
+        break;
+      case MessageId::SourceKept:
+        progress.line(QStringLiteral("renamed: ") + oneLine(r.Text));
         break;
       default:
         progress.line(oneLine(r.Text));

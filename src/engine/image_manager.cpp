@@ -135,7 +135,9 @@ void TPBImageManager::ReportWriteFailure(int index, const QString& src,
 }
 
 bool TPBImageManager::CancelledInWindow() const {
-  return m_windowOpen && progressSink()->isCancelled();
+  // Mini mode has no progress window of the engine's, but its own window's Cancel stops the run
+  // the same way (no half-written output left behind).
+  return (m_windowOpen || !m_normalMode) && progressSink()->isCancelled();
 }
 
 bool TPBImageManager::IOProgress(int percent) {
@@ -158,6 +160,7 @@ void TPBImageManager::StepProgress(bool& cancelled) {
     cancelled = sink->isCancelled();
   } else {
     sink->miniStep();
+    cancelled = sink->isCancelled();
   }
 }
 

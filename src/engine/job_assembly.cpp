@@ -163,10 +163,25 @@ QStringList GetOutputFileNames(const QStringList& sources, const TConvertInfo& j
   pictureInfo.SetFlag(PicFlag::Rename);
   const int counterId = pictureInfo.IndexOf(QStringLiteral("Counter"));
 
+  // Where each source is on disk: an output must never replace another source of the job, which
+  // may not have been read yet (sources run in list order, or all at once in parallel runs).
+  QStringList canonicalSources;
+  canonicalSources.reserve(sources.size());
+  for (const QString& source : sources) canonicalSources << QFileInfo(source).canonicalFilePath();
+  const auto replacesOtherSource = [&](qsizetype index, const QString& path) {
+    if (path == kSkipEntry) return false;
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (target.isEmpty()) return false;
+    for (qsizetype j = 0; j < canonicalSources.size(); ++j)
+      if (j != index && canonicalSources[j] == target) return true;
+    return false;
+  };
+
   QStringList result;
   int choice = mrCancel;
   bool applyAll = false;
-  for (const QString& source : sources) {
+  for (qsizetype index = 0; index < sources.size(); ++index) {
+    const QString& source = sources[index];
     const QString folder = naming.SameFolderAsSource
                                ? sourceFolder(source)
                                : IncludeTrailingSlash(QDir::fromNativeSeparators(job.DesFolder));
@@ -218,6 +233,12 @@ QStringList GetOutputFileNames(const QStringList& sources, const TConvertInfo& j
     }
     if (!isClashChoice(choice)) return {};
     ResolveFileCollision(false, choice, path, name, result, ext, folder, prompter);
+    if (replacesOtherSource(index, path)) {
+      const QString renamed = folder + MakeUniqueName(folder, ext, name, 1, result) + ext;
+      prompter.showMessage(Message{MessageKind::Information, sourceKeptText(path, renamed), mbOK,
+                                   MessageId::SourceKept});
+      path = renamed;
+    }
     result << path;
   }
   return result;
@@ -244,6 +265,12 @@ QString GetRenameString(const QString& folder, const QString& name, const QStrin
 QString GetRenamedFile(const QString& folder, const QString& name, const QString& ext,
                        const QStringList& taken) {
   return IncludeTrailingSlash(folder) + GetRenameString(folder, name, ext, taken) + u'.' + ext;
+}
+
+QString sourceKeptText(const QString& source, const QString& output) {
+  return QStringLiteral("\"%1\" is a source of this conversion and is kept; its output is saved as "
+                        "\"%2\".")
+      .arg(source, output);
 }
 
 // ---- Sizes and watermark texts ----------------------------------------------------------------

@@ -74,8 +74,15 @@ struct NamingOptions {
 // "Apply to all" is ticked the last choice answers every later clash of both kinds. Cancel gives
 // an empty list (nothing will be converted). A name that resolves to nothing shows "File name
 // can't be empty." and gives "skip".
+// An output that would replace another source of the same job (even with Overwrite chosen) is
+// renamed like a Rename answer, and the notice sourceKeptText (MessageId::SourceKept) says so: a
+// source is never destroyed before it has been read. A source converted over itself stays
+// allowed with Overwrite (the write is atomic and comes after the read).
 QStringList GetOutputFileNames(const QStringList& sources, const TConvertInfo& job,
                                const NamingOptions& naming, Prompter& prompter);
+
+// The notice for an output renamed because `source` is another source of the job.
+QString sourceKeptText(const QString& source, const QString& output);
 
 // Mini-mode naming: the folder "Talvenor Converted" next to the first source, with "/".
 QString MiniModeFolder(const QString& firstSource);

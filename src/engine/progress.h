@@ -4,8 +4,9 @@
 // source (step), reads its Cancel flag (isCancelled) and closes it at the end of the run (end).
 // Mini mode: the engine advances the caller's progress bar (miniStep) and writes the current
 // file into the caller's label (setMiniLabel), fitted by DealStr with the label's width and text
-// measure. In both modes processEvents lets pending window events run; it is the only point at
-// which a Cancel click can happen. All calls come from the thread that runs the conversion.
+// measure, and reads isCancelled for the mini window's Cancel. In both modes processEvents lets
+// pending window events run; it is the only point at which a Cancel click can happen.
+// All calls come from the thread that runs the conversion.
 //
 // Diagnostics: sourceFailed tells why a source (or a page of one) was skipped where the run shows
 // no message for it. It is optional; the window ignores it, the command-line tool prints it.

@@ -37,6 +37,7 @@ enum class MessageId {
   FileNameEmpty,           // notice (OK only)
   CannotOpen,              // notice
   CannotCreate,            // notice
+  SourceKept,              // notice: an output was renamed so as not to replace another source
   Other
 };
 

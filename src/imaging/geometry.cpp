@@ -36,6 +36,14 @@ VImage withPremultipliedAlpha(const VImage& in, Op op) {
   return out.round(VIPS_OPERATION_ROUND_RINT).cast(VIPS_FORMAT_UCHAR);
 }
 
+// A grey picture that gets a coloured fill (border, canvas, corners) becomes a colour picture
+// first: the colour asked for must not turn into its grey value.
+VImage colourFor(const VImage& in, TColor fill) {
+  const int r = fill & 0xFF, g = (fill >> 8) & 0xFF, b = (fill >> 16) & 0xFF;
+  if (in.bands() >= 3 || (r == g && g == b)) return in;
+  return in.colourspace(VIPS_INTERPRETATION_sRGB);
+}
+
 }  // namespace
 
 namespace detail {
@@ -78,7 +86,7 @@ ImageError resizeCanvas(WorkImage& image, int width, int height, HAlign h, VAlig
   if (width <= 0 || height <= 0)
     return makeError(ImageErrorKind::Other, QStringLiteral("invalid size %1 x %2").arg(width).arg(height));
   try {
-    VImage in = image.impl().image;
+    VImage in = colourFor(image.impl().image, fill);
     image.impl().image = in.gravity(direction(h, v), width, height,
                                     VImage::option()
                                         ->set("extend", VIPS_EXTEND_BACKGROUND)
@@ -102,6 +110,7 @@ ImageError rotate(WorkImage& image, double degrees, TColor fill) {
     if (angle == 270) { image.impl().image = in.rot(VIPS_ANGLE_D90); return {}; }
     // Corners get the fill colour at full alpha; the interpolation runs on premultiplied
     // samples, so the fill must be premultiplied too (it is opaque: unchanged).
+    in = colourFor(in, fill);
     const std::vector<double> background = detail::colorToVector(fill, in.bands());
     auto op = [&](const VImage& src) {
       return src.rotate(-angle, VImage::option()

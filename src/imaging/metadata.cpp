@@ -76,6 +76,33 @@ bool decodeIptc(const QByteArray& blob, Exiv2::IptcData& iptc) {
   return Exiv2::IptcParser::decode(iptc, data, uint32_t(size)) == 0;
 }
 
+// Sets every orientation tag of the EXIF block to 1 (upright); true when one said otherwise.
+bool markUpright(Exiv2::ExifData& data) {
+  bool turned = false;
+  for (const char* key : {"Exif.Image.Orientation", "Exif.Thumbnail.Orientation"}) {
+    auto it = data.findKey(Exiv2::ExifKey(key));
+    if (it == data.end()) continue;
+    turned = turned || (it->count() > 0 && it->toLong(0) != 1);
+    *it = uint16_t(1);
+  }
+  return turned;
+}
+
+// The XMP packet with its orientation (tiff:Orientation) set to upright as well; the packet as
+// it is when it has none or cannot be parsed.
+std::string uprightXmp(const QByteArray& packet) {
+  std::string text(packet.constData(), std::size_t(packet.size()));
+  if (text.find("Orientation") == std::string::npos) return text;
+  Exiv2::XmpData xmp;
+  if (Exiv2::XmpParser::decode(xmp, text) != 0) return text;
+  auto it = xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"));
+  if (it == xmp.end()) return text;
+  it->setValue("1");
+  std::string out;
+  if (Exiv2::XmpParser::encode(out, xmp) != 0) return text;
+  return out;
+}
+
 }  // namespace
 
 ImageError applyMetadata(const WorkImage& image, const QString& path, bool isTiff) {
@@ -94,7 +121,10 @@ ImageError applyMetadata(const WorkImage& image, const QString& path, bool isTif
         it = isMakerNote(*it) || (isTiff && !belongsInTiff(*it)) ? data.erase(it) : std::next(it);
       data["Exif.Photo.PixelXDimension"] = uint32_t(image.width());
       data["Exif.Photo.PixelYDimension"] = uint32_t(image.height());
-      if (!isTiff && rule.RegenerateExifThumbnail) {
+      // The reader turned the pixels upright: the tag says so, and a thumbnail of the stored
+      // (turned) picture would disagree with them.
+      const bool turned = markUpright(data);
+      if (!isTiff && (rule.RegenerateExifThumbnail || turned)) {
         Exiv2::ExifThumb thumb(data);
         thumb.erase();
         const std::vector<std::uint8_t> jpeg = thumbnailJpeg(image);
@@ -109,7 +139,7 @@ ImageError applyMetadata(const WorkImage& image, const QString& path, bool isTif
         file->setExifData(data);
       }
     }
-    if (xmp) file->setXmpPacket(std::string(read.Xmp.constData(), std::size_t(read.Xmp.size())));
+    if (xmp) file->setXmpPacket(uprightXmp(read.Xmp));
     if (iptc) {
       Exiv2::IptcData records;
       if (decodeIptc(read.Iptc, records)) file->setIptcData(records);

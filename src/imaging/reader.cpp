@@ -4,7 +4,10 @@
 // from the file's content (a JPEG named .png loads as JPEG). Pixels are normalised to 8-bit sRGB
 // or grey with an optional alpha band and evaluated into memory in one sequential pass (reduced
 // on the way when the caller asks for a LoadResample), so the file can change or vanish
-// afterwards. EXIF orientation is not applied: the pixels are loaded as stored.
+// afterwards. The pixels come out upright: the EXIF (or TIFF) orientation is applied while
+// loading, and every size the reader reports is that of the picture as displayed, so the
+// later steps (resize rules, size wildcards, watermarks, crops, previews) never see a sideways
+// picture. Writers that keep the EXIF block mark it Orientation 1.
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -133,6 +136,32 @@ int intField(const vips::VImage& image, const char* name, int fallback) {
   }
 }
 
+// The stored orientation of a page (1-8, 1 = upright). HEIF decoders apply the file's own
+// rotation and mirror properties themselves, so a HEIF's EXIF orientation tag only repeats what
+// has been done already: applying it again would turn an iPhone photo twice.
+int orientationOf(const vips::VImage& image, const QString& loader) {
+  if (loader.contains(QLatin1String("heif"), Qt::CaseInsensitive)) return 1;
+  const int value = intField(image, VIPS_META_ORIENTATION, 1);
+  return value >= 1 && value <= 8 ? value : 1;
+}
+
+// Orientations 5 to 8 store the picture turned by a quarter: width and height swap.
+bool swapsSides(int orientation) { return orientation >= 5; }
+
+// The stored pixels turned into the picture as displayed.
+vips::VImage upright(const vips::VImage& in, int orientation) {
+  switch (orientation) {
+    case 2: return in.fliphor();
+    case 3: return in.rot180();
+    case 4: return in.flipver();
+    case 5: return in.rot90().fliphor();   // transpose
+    case 6: return in.rot90();             // a quarter turn clockwise
+    case 7: return in.rot270().fliphor();  // transverse
+    case 8: return in.rot270();
+    default: return in;
+  }
+}
+
 QString loaderName(const QString& path) {
   const char* name = vips_foreign_find_load(localPath(path).c_str());
   vips_error_clear();
@@ -176,6 +205,8 @@ void fillFromVips(const vips::VImage& image, const QString& loader, ReadParams& 
   } else if (image.get_typeof("gif-delay") != 0) {
     params.GifDelay = intField(image, "gif-delay", -1);
   }
+  if (swapsSides(orientationOf(image, loader)))
+    std::swap(params.OriginalWidth, params.OriginalHeight);
   params.Exif = blobField(image, "exif-data");
   params.Iptc = blobField(image, "iptc-data");
   params.Xmp = blobField(image, "xmp-data");
@@ -405,13 +436,18 @@ ImageError loadImage(const QString& path, WorkImage& image, const LoadOptions& o
     if (!loaderStreams(loader) && pageWidth * pageHeight > kMaxDecodedPixels)
       return tooLarge(path, pageWidth, pageHeight);
 
+    const int orientation = orientationOf(page, loader);
+    const bool swap = swapsSides(orientation);
+    // The page as displayed; the caller's sizes are displayed sizes.
+    const int shownWidth = swap ? page.height() : page.width();
+    const int shownHeight = swap ? page.width() : page.height();
     std::optional<LoadResample> reduce;
     if (options.Resample && options.Shrink <= 1)
       reduce = options.Resample(params.OriginalWidth, params.OriginalHeight);
     // Only reductions stream: an enlargement needs the whole page anyway.
-    if (reduce && (reduce->Width <= 0 || reduce->Height <= 0 || reduce->Width > page.width() ||
-                   reduce->Height > page.height() ||
-                   (reduce->Width == page.width() && reduce->Height == page.height())))
+    if (reduce && (reduce->Width <= 0 || reduce->Height <= 0 || reduce->Width > shownWidth ||
+                   reduce->Height > shownHeight ||
+                   (reduce->Width == shownWidth && reduce->Height == shownHeight)))
       reduce.reset();
 
     // What is kept in memory: the reduced image, or the whole page.
@@ -421,13 +457,22 @@ ImageError loadImage(const QString& path, WorkImage& image, const LoadOptions& o
 
     vips::VImage pixels = detail::normalise(page);
     if (reduce) {
+      // The reduction runs on the stored pixels, before they are turned upright.
+      const int storedWidth = swap ? reduce->Height : reduce->Width;
+      const int storedHeight = swap ? reduce->Width : reduce->Height;
       if (jpeg && reduce->Filter != ResampleFilter::Nearest) {
-        const int shrink = loadShrinkFactor(page.width(), page.height(), reduce->Width, reduce->Height);
+        const int shrink = loadShrinkFactor(page.width(), page.height(), storedWidth, storedHeight);
         if (shrink > 1) pixels = detail::normalise(open(shrink));
       }
-      pixels = detail::resampled(pixels, reduce->Width, reduce->Height, reduce->Filter);
+      pixels = detail::resampled(pixels, storedWidth, storedHeight, reduce->Filter);
     }
     if (ImageError error = detail::materialise(pixels, pixels, progress)) return error;
+    if (orientation != 1) {
+      // Turned in memory: a sequential read cannot be turned while it streams.
+      vips::VImage turned = upright(pixels, orientation);
+      turned.remove(VIPS_META_ORIENTATION);
+      if (ImageError error = detail::materialise(turned, pixels, {})) return error;
+    }
     params.Kind = kind;
     params.Page = options.Page;
     params.ResampledOnLoad = reduce.has_value();

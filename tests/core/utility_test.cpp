@@ -38,10 +38,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PathHelpers, NamesAndSeparators) {
   EXPECT_TRUE(IsSupportedExt("photo.JPG"));
-  EXPECT_FALSE(IsSupportedExt("photo.jpeg"));
-  EXPECT_FALSE(IsSupportedExt("scan.tiff"));
+  for (const char* name : {"photo.jpeg", "scan.tiff", "web.webp", "phone.heic", "phone.HEIF",
+                           "new.avif", "new.JXL", "doc.pdf", "raw.NEF", "raw.dng", "PHOTO.JPEG"})
+    EXPECT_TRUE(IsSupportedExt(name)) << name;
+  EXPECT_FALSE(IsSupportedExt("notes.txt"));
   EXPECT_FALSE(IsSupportedExt("noext"));
-  EXPECT_EQ(SupportedExtensions().size(), 48);
+  EXPECT_EQ(SupportedExtensions().size(), 78);
 
   EXPECT_EQ(IncludeTrailingSlash(""), "");
   EXPECT_EQ(IncludeTrailingSlash("C:/pics/"), "C:/pics/");

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_texts.h"
+#include "image_manager.h"
 #include "imaging.h"
 #include "job_assembly_parallel.h"
 #include "records.h"
@@ -219,6 +220,57 @@ TEST(JobAssembly, ApplyToAllAnswersEveryLaterClashOfBothKinds) {
   EXPECT_EQ(names, (QStringList{dir.file("out/a.jpg"), dir.file("out/a_001.jpg"),
                                 dir.file("out/b_001.jpg")}));
   EXPECT_EQ(sameNameQuestions(prompts), 1);  // the disk clash of b was not asked
+}
+
+// The colour of the middle of a picture file.
+QColor middleColour(const QString& path) {
+  imaging::WorkImage image;
+  if (imaging::loadImage(path, image)) return {};
+  const QImage q = imaging::toQImage(image);
+  return q.pixelColor(q.width() / 2, q.height() / 2);
+}
+
+int colourDistance(QColor a, QColor b) {
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// x.png and x.jpg converted to JPEG into their own folder with "Overwrite" + "Apply to all":
+// x.png's output must not replace x.jpg before that source is read. In either source order both
+// pictures are still there afterwards, x.jpg converted over itself.
+TEST(JobAssembly, OutputsNeverReplaceAnotherSourceOfTheJob) {
+  for (const bool pngFirst : {true, false}) {
+    SCOPED_TRACE(pngFirst ? "x.png first" : "x.jpg first");
+    test::ScratchDir dir;
+    const QString png = dir.file(QStringLiteral("x.png"));
+    const QString jpg = dir.file(QStringLiteral("x.jpg"));
+    makeImage(png, 40, 30, 1);
+    makeImage(jpg, 40, 30, 2);
+    const QColor pngColour = middleColour(png), jpgColour = middleColour(jpg);
+    ASSERT_GT(colourDistance(pngColour, jpgColour), 150);
+    // The picture in a file is that of `expected` (the other one is far away).
+    const auto holds = [&](const QString& file, QColor expected) {
+      return colourDistance(middleColour(file), expected) < 60;
+    };
+    const QStringList sources = pngFirst ? QStringList{png, jpg} : QStringList{jpg, png};
+
+    ScriptedInteraction prompts;
+    prompts.setSameNameAnswer(mrOverwrite, true);
+    AssembledJob assembled =
+        AssembleJob(settingsFor(dir.path(), rpOriginalName), sources, NamingOptions{}, prompts);
+    ASSERT_FALSE(assembled.Cancelled);
+    const QString pngOutput = dir.file(QStringLiteral("x_001.jpg"));
+    EXPECT_EQ(assembled.Job.DesFiles,
+              pngFirst ? QStringList({pngOutput, jpg}) : QStringList({jpg, pngOutput}));
+    const auto notices = prompts.recordsWithId(MessageId::SourceKept);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices.front().Text, sourceKeptText(jpg, pngOutput));
+
+    TPBImageManager manager(&prompts, nullptr);
+    EXPECT_EQ(manager.ConvertImages(assembled.Job).Converted, 2);
+    EXPECT_TRUE(holds(jpg, jpgColour));
+    EXPECT_TRUE(holds(pngOutput, pngColour));
+    EXPECT_TRUE(holds(png, pngColour));
+  }
 }
 
 TEST(JobAssembly, OverwriteOfReadOnlyFileAsksAndNoSkips) {

@@ -1,0 +1,48 @@
+// talvenor: the desktop program.
+//
+//   talvenor                        the main window
+//   talvenor mini PROFILE FILE...   mini mode: converts the files with a stored profile (by its
+//                                   name or its index in the profile list) and ends
+// The first argument must be exactly "mini" (case-sensitive); any other command line opens the
+// main window.
+#include <QApplication>
+#include <QIcon>
+#include <QStringList>
+
+#include "imaging.h"
+#include "mainwindow/main_window.h"
+#if __has_include("mini/mini_form.h")
+#include "mini/mini_form.h"
+#define TALVENOR_HAS_MINI 1
+#endif
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Talvenor"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Talvenor"));
+  QApplication::setDesktopFileName(QStringLiteral("talvenor"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/talvenor/talvenor.png")));
+  if (!talvenor::imaging::initialize(argv[0])) return 3;
+
+  const QStringList args = QCoreApplication::arguments();
+  int rc = 0;
+#ifdef TALVENOR_HAS_MINI
+  if (args.size() > 1 && args.at(1) == QStringLiteral("mini")) {
+    talvenor::ui::TForm1::Options options;
+    options.Where = talvenor::ui::AppLocations::forProgram();
+    options.Arguments = args.mid(2);
+    rc = talvenor::ui::RunMiniMode(options);
+    talvenor::imaging::shutdown();
+    return rc;
+  }
+#endif
+  {
+    talvenor::ui::TMainForm::Options options;
+    options.Where = talvenor::ui::AppLocations::forProgram();
+    talvenor::ui::TMainForm window(options);
+    window.show();
+    rc = app.exec();
+  }
+  talvenor::imaging::shutdown();
+  return rc;
+}

@@ -1,0 +1,190 @@
+#include "select_folder_dlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "dialog_rules.h"
+#include "prompter.h"
+#include "utility.h"
+
+namespace talvenor {
+
+// The tree view with access to its editor, so that "New Folder" can end an edit.
+class FolderTree : public QTreeView {
+ public:
+  using QTreeView::QTreeView;
+
+  bool editing() const { return state() == QAbstractItemView::EditingState; }
+
+  // Ends the edit in progress, keeping what was typed.
+  void finishEditing() {
+    if (!editing()) return;
+    for (QWidget* editor : viewport()->findChildren<QWidget*>()) {
+      if (!editor->isVisible() || editor->parentWidget() != viewport()) continue;
+      commitData(editor);
+      closeEditor(editor, QAbstractItemDelegate::NoHint);
+      return;
+    }
+  }
+};
+
+TselectFolderDlg::TselectFolderDlg(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
+  setObjectName(QStringLiteral("TselectFolderDlg"));
+  setWindowTitle(QStringLiteral("Select A Folder"));
+  setSizeGripEnabled(true);
+
+  m_model = new QFileSystemModel(this);
+  m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+  m_model->setReadOnly(false);  // names are editable in place
+  m_model->setRootPath(QDir::rootPath());
+
+  m_tree = new FolderTree(this);
+  m_tree->setObjectName(QStringLiteral("TreeView"));
+  m_tree->setModel(m_model);
+  for (int c = 1; c < m_model->columnCount(); ++c) m_tree->hideColumn(c);
+  m_tree->setHeaderHidden(true);
+  m_tree->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+  m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_tree->setContextMenuPolicy(Qt::NoContextMenu);
+  m_tree->setAnimated(false);
+  m_tree->setUniformRowHeights(true);
+  connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          &TselectFolderDlg::TreeViewChange);
+  connect(m_model, &QFileSystemModel::fileRenamed, this, &TselectFolderDlg::TreeViewChange);
+
+  m_cbTraverse = new QCheckBox(QStringLiteral("Include sub-directory"), this);
+  m_cbTraverse->setObjectName(QStringLiteral("cb_traverse"));
+  m_btnNewFolder = new QPushButton(QStringLiteral("New Folder"), this);
+  m_btnNewFolder->setObjectName(QStringLiteral("btn_newFolder"));
+  m_btnNewFolder->setAutoDefault(false);
+  // Clicking it must not take the focus: that would end a name edit before the click arrives,
+  // and the click would then make a folder inside the one just created.
+  m_btnNewFolder->setFocusPolicy(Qt::NoFocus);
+  m_btnNewFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+  m_btnNewFolder->setToolTip(QStringLiteral("Create a folder inside the selected one (Ctrl+Shift+N)"));
+  m_btnOk = new QPushButton(QStringLiteral("OK"), this);
+  m_btnOk->setObjectName(QStringLiteral("btn_ok"));
+  m_btnOk->setDefault(true);
+  m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  m_btnCancel->setObjectName(QStringLiteral("btn_cancel"));
+  for (QPushButton* b : {m_btnNewFolder, m_btnOk, m_btnCancel}) b->setMinimumWidth(85);
+  connect(m_btnNewFolder, &QPushButton::clicked, this, &TselectFolderDlg::btn_newFolderClick);
+  connect(m_btnOk, &QPushButton::clicked, this, [this] { done(mrOk); });
+  connect(m_btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+
+  auto* row = new QHBoxLayout;
+  row->addWidget(m_cbTraverse);
+  row->addWidget(m_btnNewFolder);
+  row->addStretch(1);
+  row->addWidget(m_btnOk);
+  row->addWidget(m_btnCancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(8, 10, 8, 10);
+  layout->addWidget(m_tree, 1);
+  layout->addSpacing(6);
+  layout->addLayout(row);
+  resize(382, 443);
+  TreeViewChange();
+}
+
+QTreeView* TselectFolderDlg::tree() const { return m_tree; }
+
+void TselectFolderDlg::SetFlags(int flags) {
+  m_cbTraverse->setVisible(flags & sfTraverseBox);
+  m_btnNewFolder->setVisible(flags & sfNewFolder);
+  m_btnOk->setVisible(flags & sfOk);
+  m_btnCancel->setVisible(flags & sfCancel);
+}
+
+void TselectFolderDlg::SetTraverse(bool traverse) { m_cbTraverse->setChecked(traverse); }
+bool TselectFolderDlg::Traverse() const { return m_cbTraverse->isChecked(); }
+
+bool TselectFolderDlg::SelectPath(const QString& path) {
+  const QModelIndex index = m_model->index(path);
+  if (!index.isValid() || !m_model->isDir(index)) return false;
+  for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) m_tree->expand(up);
+  m_tree->setCurrentIndex(index);
+  m_tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+  return true;
+}
+
+QString TselectFolderDlg::CurrentFolder() const {
+  const QModelIndex index = m_tree->currentIndex();
+  return index.isValid() ? m_model->filePath(index) : QString();
+}
+
+bool TselectFolderDlg::isEditingName() const { return m_tree->editing(); }
+
+void TselectFolderDlg::TreeViewChange() {
+  const QString folder = CurrentFolder();
+  m_btnOk->setEnabled(!folder.isEmpty() && QFileInfo(folder).isDir());
+  m_btnNewFolder->setEnabled(!folder.isEmpty() && CheckDestFolder(folder) == 1);
+}
+
+void TselectFolderDlg::btn_newFolderClick() {
+  if (m_tree->editing()) {
+    m_tree->finishEditing();
+    return;
+  }
+  const QModelIndex parent = m_tree->currentIndex();
+  if (parent.isValid()) {
+    const QString path = NewFolderPath(m_model->filePath(parent));
+    const QModelIndex created = m_model->mkdir(parent, ExtractLastPart(path));
+    if (created.isValid()) {
+      m_tree->expand(parent);
+      m_tree->setCurrentIndex(created);
+      m_tree->scrollTo(created);
+      m_tree->setFocus();
+      m_tree->edit(created);
+    }
+  }
+  TreeViewChange();
+}
+
+void TselectFolderDlg::keyPressEvent(QKeyEvent* event) {
+  // Enter and Esc that reach the dialog during an edit belong to the edit, not to OK or Cancel.
+  if (m_tree->editing() &&
+      (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+       event->key() == Qt::Key_Escape)) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+bool ShowSelectFolder(QString& Path, bool& Traverse, int Flags, const QString& Caption,
+                      QWidget* parent) {
+  const QString pictures = ExcludeTrailingSlashes(GetSpecialFolder(CSIDL_MYPICTURES));
+  TselectFolderDlg dlg(parent);
+  dlg.setWindowTitle(Caption);
+  dlg.SetTraverse(Traverse);
+  dlg.SetFlags(Flags);
+
+  QString folder = ExcludeTrailingSlashes(Path);
+  if (folder.isEmpty() && !Path.isEmpty() && (Path[0] == u'/' || Path[0] == u'\\'))
+    folder = QDir::rootPath();
+  if (!folder.isEmpty() && QFileInfo(folder).isDir()) dlg.SelectPath(folder);
+  if (dlg.CurrentFolder().isEmpty() && !pictures.isEmpty()) dlg.SelectPath(pictures);
+  if (parent) dlg.move(parent->window()->geometry().center() - dlg.rect().center());
+
+  const bool ok = dlg.exec() == mrOk && !dlg.CurrentFolder().isEmpty();
+  if (ok) {
+    Path = dlg.CurrentFolder();
+    Traverse = dlg.Traverse();
+  }
+  if (parent) parent->window()->activateWindow();
+  return ok;
+}
+
+}  // namespace talvenor

@@ -1,0 +1,37 @@
+#include "window_progress.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+
+namespace talvenor {
+
+WindowProgress::~WindowProgress() { end(); }
+
+void WindowProgress::begin(int count, const QString& text) {
+  end();
+  m_dialog = new TprocessDlg(m_parent);
+  m_dialog->InitDialog(count, text);
+  m_dialog->show();
+  m_dialog->raise();
+  QApplication::processEvents();
+}
+
+void WindowProgress::step(int increment) {
+  if (m_dialog) m_dialog->ProgressBarStep(increment);
+}
+
+bool WindowProgress::isCancelled() const { return m_dialog && m_dialog->IsCancel(); }
+
+// The window may already be gone with its parent; QPointer then holds null.
+void WindowProgress::end() {
+  delete m_dialog.data();
+  m_dialog = nullptr;
+}
+
+void WindowProgress::processEvents() { QApplication::processEvents(); }
+
+int WindowProgress::textWidth(const QString& text) const {
+  return QFontMetrics(QApplication::font()).horizontalAdvance(text);
+}
+
+}  // namespace talvenor

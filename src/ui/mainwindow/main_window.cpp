@@ -1,0 +1,298 @@
+#include "main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "frame_bars.h"
+#include "frame_interaction.h"
+#include "frame_slot.h"
+#include "image_manager.h"
+#include "profile_manager.h"
+#include "skins/skin.h"
+#include "web_address.h"
+
+namespace talvenor::ui {
+
+namespace {
+
+const char* const kTaskTitles[] = {"Formats", "Resize", "Watermark", "Rename", "Corrections",
+                                   "Border"};
+
+QString picturesFolder() {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (folder.isEmpty()) folder = QDir::homePath();
+  return folder;
+}
+
+// The tip shown in the image area until the list view is put in.
+QWidget* ImageAreaTip() {
+  auto* tip = new QLabel;
+  tip->setObjectName(QStringLiteral("lbl_addImagesTip"));
+  tip->setAlignment(Qt::AlignCenter);
+  tip->setTextFormat(Qt::PlainText);
+  tip->setText(QObject::tr("Click here  to add images") + u'\n' +
+               QObject::tr("or drag'n'drop your images here "));
+  tip->setMinimumSize(360, 300);
+  QFont f = tip->font();
+  f.setPointSizeF(f.pointSizeF() * 1.25);
+  tip->setFont(f);
+  return tip;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(Options options, QWidget* parent)
+    : QMainWindow(parent), m_options(std::move(options)) {
+  setObjectName(QStringLiteral("TMainForm"));
+  setWindowTitle(kCaption);
+  m_busy = new BusyState(this);
+  m_ownPrompter = std::make_unique<FramePrompter>(this);
+  m_ownProgress = std::make_unique<FrameProgress>(this);
+  m_prompter = m_options.Messages ? m_options.Messages : m_ownPrompter.get();
+  m_progress = m_ownProgress.get();
+  if (m_options.PicturesFolder.isEmpty()) m_options.PicturesFolder = picturesFolder();
+
+  m_actions.create(this);
+  buildFrame();
+
+  // Start-up: skin, program data, filter, store, log, engine, managers, config.ini, profiles.
+  if (m_options.ApplySkin && QFileInfo::exists(m_options.Where.defaultSkin()))
+    loadSkin(m_options.Where.defaultSkin());
+  m_services.start(m_options.Where, m_options.PicturesFolder,
+                   [this](const QString& text) { showError(text); });
+  fillFromServices();
+  connectFrameCommands();
+
+  m_busy->addRoot(centralWidget());
+  m_busy->addRoot(menuBar());
+  m_busy->addActionOwner(this);
+  m_busy->addDropTarget(m_imageGroup);
+  m_busy->addDropTarget(m_imageSlot);
+}
+
+TMainForm::~TMainForm() { shutDown(); }
+
+void TMainForm::buildFrame() {
+  auto* central = new QWidget(this);
+  central->setObjectName(QStringLiteral("frame"));
+  auto* outer = new QVBoxLayout(central);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+
+  m_profileBar = new ProfileBar(central);
+  outer->addWidget(m_profileBar);
+
+  // Task list | option pages | image area.
+  auto* splitter = new QSplitter(Qt::Horizontal, central);
+  splitter->setObjectName(QStringLiteral("mainSplitter"));
+  splitter->setChildrenCollapsible(false);
+
+  auto* tasks = new QListWidget;
+  tasks->setObjectName(QStringLiteral("lst_task"));
+  for (const char* title : kTaskTitles) tasks->addItem(tr(title));
+  tasks->setCurrentRow(0);
+  tasks->setMinimumWidth(150);
+  tasks->setMaximumWidth(240);
+  tasks->setToolTip(tr("Choose a task to see its options"));
+  m_taskPlaceholder = tasks;
+  m_taskSlot = new FrameSlot(tasks);
+  m_taskSlot->setObjectName(QStringLiteral("taskListSlot"));
+
+  auto* pages = new QStackedWidget;
+  pages->setObjectName(QStringLiteral("pgcl_option"));
+  for (const char* title : kTaskTitles) {
+    auto* page = new QGroupBox(tr(title));
+    auto* l = new QVBoxLayout(page);
+    auto* note = new QLabel(tr("The %1 options appear here.").arg(tr(title)));
+    note->setWordWrap(true);
+    note->setEnabled(false);
+    l->addWidget(note);
+    l->addStretch(1);
+    pages->addWidget(page);
+  }
+  pages->setMinimumWidth(320);
+  m_pagePlaceholder = pages;
+  m_panelSlot = new FrameSlot(pages);
+  m_panelSlot->setObjectName(QStringLiteral("panelSetSlot"));
+  connect(tasks, &QListWidget::currentRowChanged, pages, &QStackedWidget::setCurrentIndex);
+
+  m_imageGroup = new QGroupBox(tr("Image List"));
+  m_imageGroup->setObjectName(QStringLiteral("grp_imageList"));
+  auto* imageLayout = new QVBoxLayout(m_imageGroup);
+  m_imageSlot = new FrameSlot(ImageAreaTip());
+  m_imageSlot->setObjectName(QStringLiteral("imageAreaSlot"));
+  imageLayout->addWidget(m_imageSlot);
+
+  splitter->addWidget(m_taskSlot);
+  splitter->addWidget(m_panelSlot);
+  splitter->addWidget(m_imageGroup);
+  splitter->setStretchFactor(0, 0);
+  splitter->setStretchFactor(1, 0);
+  splitter->setStretchFactor(2, 1);
+  splitter->setSizes({180, 340, 620});
+  outer->addWidget(splitter, 1);
+
+  m_destinationBar = new DestinationBar(central);
+  outer->addWidget(m_destinationBar);
+
+  setCentralWidget(central);
+  statusBar()->setSizeGripEnabled(true);
+
+  // The two links at the bottom.
+  auto* links = new QLabel(statusBar());
+  links->setObjectName(QStringLiteral("lbl_links"));
+  links->setTextFormat(Qt::RichText);
+  links->setText(QStringLiteral("<a href=\"feedback\">%1</a> &nbsp; <a href=\"home\">%2</a>")
+                     .arg(tr("Submit Feedback").toHtmlEscaped(), tr("Home Page").toHtmlEscaped()));
+  links->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  statusBar()->addPermanentWidget(links);
+  connect(links, &QLabel::linkActivated, this, [this](const QString& which) {
+    (which == QStringLiteral("home") ? m_actions.homePage : m_actions.feedback)->trigger();
+  });
+
+  resize(1180, 760);
+  setMinimumSize(900, 600);
+}
+
+QListWidget* TMainForm::taskList() const { return m_taskPlaceholder; }
+QStackedWidget* TMainForm::pageStack() const { return m_pagePlaceholder; }
+
+void TMainForm::fillFromServices() {
+  const TSettings& s = m_services.settings();
+  m_destinationBar->setFolders(s.Folders, s.DesFolderDir);
+  m_actions.alwaysShowCompleted->setChecked(s.ShowDlg);
+  QStringList names;
+  if (IPBProfileManager* store = m_services.store())
+    for (const TProfile& p : store->GetProfiles().List) names << p.Name;
+  m_profileBar->fillProfiles(names);
+  m_skinName = m_skinName.isEmpty() ? m_services.skinName() : m_skinName;
+  if (m_services.engine()) m_services.engine()->SetSkinName(m_skinName);
+}
+
+void TMainForm::connectFrameCommands() {
+  connect(m_actions.exit, &QAction::triggered, this, &QWidget::close);
+  connect(m_destinationBar->convertButton(), &QToolButton::clicked, m_actions.convert,
+          &QAction::trigger);
+  connect(m_actions.alwaysShowCompleted, &QAction::toggled, this,
+          [this](bool on) { m_services.settings().ShowDlg = on; });
+  connect(m_actions.chooseSkin, &QAction::triggered, this, [this] {
+    const QString dir = QFileInfo::exists(m_options.Where.skinDir()) ? m_options.Where.skinDir()
+                                                                     : QString();
+    const QString file = QFileDialog::getOpenFileName(this, tr("Open file"), dir,
+                                                      tr("skin file (*.skn *.ini)"));
+    if (!file.isEmpty()) loadSkin(file);
+  });
+  const auto openInfoUrl = [this](QString TProgramInfo::*field) {
+    const std::optional<TProgramInfo>& info = m_services.programInfo();
+    if (!info) {
+      showError(tr("Invalid program data."));
+      return;
+    }
+    openWebAddress((*info).*field);
+  };
+  connect(m_actions.help, &QAction::triggered, this,
+          [openInfoUrl] { openInfoUrl(&TProgramInfo::AppHelpURL); });
+  connect(m_actions.feedback, &QAction::triggered, this,
+          [openInfoUrl] { openInfoUrl(&TProgramInfo::FeedbackURL); });
+  connect(m_actions.homePage, &QAction::triggered, this,
+          [openInfoUrl] { openInfoUrl(&TProgramInfo::AppPublisherURL); });
+  connect(m_actions.about, &QAction::triggered, this, [this] {
+    const std::optional<TProgramInfo>& info = m_services.programInfo();
+    if (!info) {
+      showError(tr("Invalid program data."));
+      return;
+    }
+    Message m;
+    m.Kind = MessageKind::Information;
+    m.Text = info->AppVerName + u'\n' + info->AppCopyright;
+    m_prompter->showMessage(m);
+  });
+}
+
+void TMainForm::setInteraction(Prompter* prompter, StoppableProgress* progress) {
+  if (prompter) m_prompter = prompter;
+  if (progress) m_progress = progress;
+}
+
+void TMainForm::showError(const QString& text) {
+  Message m;
+  m.Kind = MessageKind::Error;
+  m.Text = text;
+  m.Buttons = mbOK;
+  m_prompter->showMessage(m);
+}
+
+bool TMainForm::openWebAddress(const QString& address) {
+  const QUrl url = WebAddress(address);
+  bool opened = false;
+  if (!url.isEmpty())
+    opened = m_options.OpenUrl ? m_options.OpenUrl(url) : QDesktopServices::openUrl(url);
+  if (!opened) showError(tr("Can't open URL:") + address);
+  return opened;
+}
+
+bool TMainForm::loadSkin(const QString& path) {
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (!app || !ApplySkin(*app, path)) return false;
+  m_skinName = path;
+  if (m_services.engine()) m_services.engine()->SetSkinName(path);
+  return true;
+}
+
+TConvertReturnInfo TMainForm::runConversion(TConvertInfo& job) {
+  TConvertReturnInfo result;
+  TPBImageManager* engine = m_services.engine();
+  if (!engine || m_busy->isBusy()) return result;
+  QString error;
+  {
+    BusyGuard guard(*m_busy, [this] { return m_progress->askStop(); });
+    engine->setPrompter(m_prompter);
+    engine->setProgressSink(m_progress);
+    result = engine->ConvertImages(job);
+    error = engine->lastError();
+  }
+  if (!error.isEmpty()) showError(error);
+  emit conversionFinished(result, error);
+  return result;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (m_busy->isBusy()) {
+    // Never free the engine under a running operation: ask it to stop, close once it has.
+    event->ignore();
+    if (m_closePending) return;
+    if (!m_busy->requestCancel()) return;
+    m_closePending = true;
+    connect(m_busy, &BusyState::idle, this, &QWidget::close,
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    return;
+  }
+  shutDown();
+  event->accept();
+}
+
+void TMainForm::shutDown() {
+  if (m_shutDown) return;
+  m_shutDown = true;
+  emit aboutToShutDown();
+  TSettings& s = m_services.settings();
+  if (!m_destinationBar->destination().isEmpty())
+    s.DesFolderDir = m_destinationBar->destination();
+  m_services.shutDown();
+}
+
+}  // namespace talvenor::ui
