@@ -3,6 +3,7 @@
 #include "image_manager.h"
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
 
 #include <QFileInfo>
@@ -49,6 +50,8 @@ TConvertReturnInfo TPBImageManager::ConvertImages(TConvertInfo& Info) {
   m_skipAll = false;
   m_windowOpen = false;
   m_normalMode = Info.ConvertMode != cmMiniMode;
+  m_jobIndex.resize(static_cast<std::size_t>(Info.SrcFiles.size()));
+  std::iota(m_jobIndex.begin(), m_jobIndex.end(), 0);
 
   CheckSourceFiles(Info);
   if (Info.SrcFiles.isEmpty()) return result;
@@ -75,13 +78,19 @@ void TPBImageManager::CheckSourceFiles(TConvertInfo& Info) {
           Message{MessageKind::Error, texts::kSourceMissingBeforeRun, mbOK | mbCancel,
                   MessageId::SourceMissingBeforeRun});
       if (answer != mrOk) {
+        for (qsizetype k = 0; k < Info.SrcFiles.size(); ++k)
+          ReportSource({JobIndex(k), Info.SrcFiles[k], {}, SourceOutcome::Cancelled,
+                        QStringLiteral("the run was cancelled")});
         Info.SrcFiles.clear();
         Info.DesFiles.clear();
         return;
       }
       m_skipAll = true;
     }
+    ReportSource({JobIndex(i), Info.SrcFiles[i], {}, SourceOutcome::Missing,
+                  QStringLiteral("no such file")});
     Info.SrcFiles.removeAt(i);
+    m_jobIndex.erase(m_jobIndex.begin() + i);
     if (i < Info.DesFiles.size()) Info.DesFiles.removeAt(i);
     // The resolved watermark lines are paired with the sources by index as well; without this
     // every later source would be stamped with its predecessor's text.
@@ -110,20 +119,49 @@ QString withDetail(const QString& what, const QString& detail) {
 }
 }  // namespace
 
+SourceOutcome TPBImageManager::OutcomeOf(const imaging::ImageError& err) {
+  using imaging::ImageErrorKind;
+  switch (err.Kind) {
+    case ImageErrorKind::None: return SourceOutcome::Converted;
+    case ImageErrorKind::CannotOpen: return SourceOutcome::CannotOpen;
+    case ImageErrorKind::Corrupt: return SourceOutcome::Corrupt;
+    case ImageErrorKind::Unsupported: return SourceOutcome::Unsupported;
+    case ImageErrorKind::TooLarge: return SourceOutcome::TooLarge;
+    case ImageErrorKind::CannotCreate: return SourceOutcome::CannotCreate;
+    case ImageErrorKind::Aborted: return SourceOutcome::Cancelled;
+    case ImageErrorKind::Other: break;
+  }
+  return SourceOutcome::Failed;
+}
+
+QString TPBImageManager::LoadFailureReason(const imaging::ImageError& err) {
+  using imaging::ImageErrorKind;
+  switch (err.Kind) {
+    case ImageErrorKind::Unsupported:
+    case ImageErrorKind::CannotOpen:
+      return err.Message;  // says so itself, with the file
+    case ImageErrorKind::TooLarge:
+      return withDetail(QStringLiteral("image too large to decode"), err.Message);
+    default:
+      return withDetail(QStringLiteral("corrupt or truncated image"), err.Message);
+  }
+}
+
+int TPBImageManager::JobIndex(qsizetype i) const {
+  return i >= 0 && i < static_cast<qsizetype>(m_jobIndex.size()) ? m_jobIndex[std::size_t(i)]
+                                                                 : static_cast<int>(i);
+}
+
+void TPBImageManager::ReportSource(SourceReport report) {
+  progressSink()->sourceDone(report);
+}
+
 void TPBImageManager::ReportLoadFailure(int index, const QString& src,
                                         const imaging::ImageError& err) {
   using imaging::ImageErrorKind;
   if (err.ok() || err.Kind == ImageErrorKind::CannotOpen || err.Kind == ImageErrorKind::Aborted)
     return;
-  // The reader has one error kind for every decoding failure; its message tells them apart.
-  QString reason;
-  if (err.Message.contains(QLatin1String("unsupported image format")))
-    reason = err.Message;
-  else if (err.Message.contains(QLatin1String("too large to decode")))
-    reason = withDetail(QStringLiteral("image too large to decode"), err.Message);
-  else
-    reason = withDetail(QStringLiteral("corrupt or truncated image"), err.Message);
-  progressSink()->sourceFailed(index, src, reason);
+  progressSink()->sourceFailed(JobIndex(index), src, LoadFailureReason(err));
 }
 
 void TPBImageManager::ReportWriteFailure(int index, const QString& src,
@@ -131,7 +169,8 @@ void TPBImageManager::ReportWriteFailure(int index, const QString& src,
   using imaging::ImageErrorKind;
   if (err.ok() || err.Kind == ImageErrorKind::CannotCreate || err.Kind == ImageErrorKind::Aborted)
     return;
-  progressSink()->sourceFailed(index, src, withDetail(QStringLiteral("write failed"), err.Message));
+  progressSink()->sourceFailed(JobIndex(index), src,
+                               withDetail(QStringLiteral("write failed"), err.Message));
 }
 
 bool TPBImageManager::CancelledInWindow() const {
@@ -243,6 +282,14 @@ void TPBImageManager::ConvertFiles(TConvertInfo& Info, TConvertReturnInfo& resul
   const TResizeInfo* resample = Info.PSizeInfo ? &*Info.PSizeInfo : nullptr;
 
   const auto ioProgress = [this](int per) { return IOProgress(per); };
+  // How the source on hand ends: what it wrote, and the first thing that went wrong.
+  SourceReport report;
+  const auto failure = [&](SourceOutcome outcome, const QString& reason) {
+    if (report.Outcome == SourceOutcome::Converted && report.Reason.isEmpty()) {
+      report.Outcome = outcome;
+      report.Reason = reason;
+    }
+  };
   // Writes the working image to target; false when the run is to end (cancelled). A file that
   // cannot be created is reported under the source's destination, also for the page files
   // derived from it.
@@ -252,25 +299,50 @@ void TPBImageManager::ConvertFiles(TConvertInfo& Info, TConvertReturnInfo& resul
     const imaging::ImageError err = imaging::saveImage(FIevt, target, ioProgress);
     FStatus = msIdle;
     written = err.ok();
-    if (err.Kind == imaging::ImageErrorKind::CannotCreate)
+    if (written) report.Outputs << target;
+    if (err.Kind == imaging::ImageErrorKind::CannotCreate) {
       ShowNotice(MessageId::CannotCreate, texts::kCannotCreate + destination);
+      failure(SourceOutcome::CannotCreate, texts::kCannotCreate + destination);
+    } else if (err.Kind == imaging::ImageErrorKind::Aborted) {
+      failure(SourceOutcome::Cancelled, QStringLiteral("the run was cancelled"));
+    } else if (!written) {
+      failure(SourceOutcome::WriteFailed, withDetail(QStringLiteral("write failed"), err.Message));
+    }
     ReportWriteFailure(index, src, err);
     return err.Kind != imaging::ImageErrorKind::Aborted;
   };
+  const auto loadFailed = [&](int index, const QString& src, const imaging::ImageError& err) {
+    ReportLoadFailure(index, src, err);
+    failure(OutcomeOf(err), err.Kind == imaging::ImageErrorKind::Aborted
+                                ? QStringLiteral("the run was cancelled")
+                                : LoadFailureReason(err));
+  };
   const auto pipelineFailed = [&](const imaging::ImageError& err) {
     m_lastError = err.Message.isEmpty() ? QStringLiteral("image processing failed") : err.Message;
+    failure(SourceOutcome::Failed, m_lastError);
+  };
+  const auto sizeRefused = [&] {
+    failure(SourceOutcome::Cancelled,
+            QStringLiteral("the output would be larger than %1 x %1 pixels").arg(kMaxOutputSide));
   };
 
   bool endRun = false;
   for (qsizetype i = 0; i < Info.DesFiles.size() && !endRun; ++i) {
     const QString des = Info.DesFiles[i];
-    if (des == kSkipEntry) continue;
+    if (des == kSkipEntry) {
+      if (i < Info.SrcFiles.size())
+        ReportSource({JobIndex(i), Info.SrcFiles[i], {}, SourceOutcome::Skipped, {}});
+      continue;
+    }
     if (i >= Info.SrcFiles.size()) break;  // more destinations than sources: nothing to pair
     const QString src = Info.SrcFiles[i];
     const int index = static_cast<int>(i);
+    report = SourceReport{JobIndex(i), src, {}, SourceOutcome::Converted, {}};
 
     if (!QFileInfo::exists(src)) {
-      if (!ContinueAfterMissingSource()) break;
+      const bool goOn = ContinueAfterMissingSource();
+      ReportSource({report.Index, src, {}, SourceOutcome::Missing, QStringLiteral("no such file")});
+      if (!goOn) break;
       continue;
     }
     // A Cancel pressed while the previous source finished aborts this read before it starts.
@@ -282,16 +354,20 @@ void TPBImageManager::ConvertFiles(TConvertInfo& Info, TConvertReturnInfo& resul
     if (kind == imaging::FileKind::Tiff || kind == imaging::FileKind::Gif) {
       const int pages = imaging::pageCount(src);
       if (pages <= 0)
-        ReportLoadFailure(index, src,
-                          {imaging::ImageErrorKind::Other, QStringLiteral("no readable page")});
+        loadFailed(index, src,
+                   {imaging::ImageErrorKind::Corrupt, QStringLiteral("no readable page")});
       for (int p = 0; p < pages && !endRun; ++p) {
         const imaging::ImageError err = LoadSource(src, p, false, resample);
         if (err.Kind == imaging::ImageErrorKind::Aborted) endRun = true;
         if (!err.ok()) {
-          ReportLoadFailure(index, src, err);
+          loadFailed(index, src, err);
           continue;
         }
-        if (!CheckOutputSize(Info)) { endRun = true; break; }
+        if (!CheckOutputSize(Info)) {
+          sizeRefused();
+          endRun = true;
+          break;
+        }
         if (const imaging::ImageError perr = ProcessImage(kAllSteps, index, Info)) {
           pipelineFailed(perr);
           endRun = true;
@@ -304,18 +380,22 @@ void TPBImageManager::ConvertFiles(TConvertInfo& Info, TConvertReturnInfo& resul
     } else {
       const imaging::ImageError err =
           LoadSource(src, 0, kind == imaging::FileKind::CameraRaw, resample);
-      if (err.Kind == imaging::ImageErrorKind::Aborted) break;
+      if (err.Kind == imaging::ImageErrorKind::Aborted) endRun = true;
       if (!err.ok()) {
-        ReportLoadFailure(index, src, err);
-        continue;
-      }
-      if (!CheckOutputSize(Info)) break;
-      if (const imaging::ImageError perr = ProcessImage(kAllSteps, index, Info)) {
+        loadFailed(index, src, err);
+      } else if (!CheckOutputSize(Info)) {
+        sizeRefused();
+        endRun = true;
+      } else if (const imaging::ImageError perr = ProcessImage(kAllSteps, index, Info)) {
         pipelineFailed(perr);
-        break;
+        endRun = true;
+      } else if (!write(des, des, index, src, converted)) {
+        endRun = true;
       }
-      if (!write(des, des, index, src, converted)) break;
     }
+    // A multi-page source that wrote a page is converted, whatever its other pages did.
+    if (!report.Outputs.isEmpty()) report.Outcome = SourceOutcome::Converted;
+    ReportSource(report);
     if (endRun || !converted) continue;
 
     bool cancelled = false;

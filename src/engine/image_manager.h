@@ -12,7 +12,8 @@
 // as one image (Converted 1 once the sources were worked through, Total 0 when cancelled).
 // Expected failures (unreadable sources, uncreatable outputs) are reported through the Prompter
 // and skipped; sources that fail without a message (undecodable, too large, a failed write) are
-// skipped with their reason passed to ProgressSink::sourceFailed. An imaging error inside the
+// skipped with their reason passed to ProgressSink::sourceFailed. Every source the run gets to
+// is reported with its outcome through ProgressSink::sourceDone. An imaging error inside the
 // pipeline ends the run, which is then cleaned up, and its text is kept in lastError().
 // Nothing throws.
 //
@@ -110,9 +111,6 @@ class TPBImageManager {
   QString lastError() const { return m_lastError; }
 
  private:
-  // How one source ended in a run.
-  enum class SourceOutcome { Converted, Skipped, EndRun, Cancelled };
-
   void CheckSourceFiles(TConvertInfo& Info);
   void ConvertFiles(TConvertInfo& Info, TConvertReturnInfo& result);
   void ConvertInOneDocument(TConvertInfo& Info, TConvertReturnInfo& result);
@@ -136,6 +134,12 @@ class TPBImageManager {
   void ReportLoadFailure(int index, const QString& src, const imaging::ImageError& err);
   // The same for a write that failed for another reason than an uncreatable output.
   void ReportWriteFailure(int index, const QString& src, const imaging::ImageError& err);
+  // The outcome and the reason in plain words of a failed load or write.
+  static SourceOutcome OutcomeOf(const imaging::ImageError& err);
+  static QString LoadFailureReason(const imaging::ImageError& err);
+  // Source `i` of the job as the run holds it, in the job as it was handed over.
+  int JobIndex(qsizetype i) const;
+  void ReportSource(SourceReport report);
   bool CancelledInWindow() const;
   void SetMiniLabel(const QString& src);
   void StepProgress(bool& cancelled);
@@ -163,6 +167,7 @@ class TPBImageManager {
   bool m_normalMode = true;
   bool m_windowOpen = false;
   QString m_lastError;
+  std::vector<int> m_jobIndex;  // index in the job handed over, per source still in the run
 };
 
 }  // namespace talvenor

@@ -172,11 +172,12 @@ inline QRect changedBounds(const QImage& a, const QImage& b, int delta = 8) {
 // golden_image.h): a pixel differs when one channel is more than `maxDelta` apart; at most
 // `maxShare` of the pixels may differ.
 inline ::testing::AssertionResult matchesGolden(const QImage& actual, const QString& name,
-                                                int maxDelta = 24, double maxShare = 0.003) {
+                                                int maxDelta = 2, double maxShare = 0.0,
+                                                int hardMax = 255) {
   return compareWithGolden(actual, name,
                            {appDataDir(QStringLiteral("watermark")),
                             QStringLiteral("run-golden-failures")},
-                           maxDelta, maxShare);
+                           maxDelta, maxShare, hardMax);
 }
 
 }  // namespace talvenor::test

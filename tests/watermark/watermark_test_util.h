@@ -85,10 +85,11 @@ inline QImage transparentImage(int w, int h) {
 // (re)written instead. On failure the actual image and a diff image are written to the current
 // folder under watermark-failures/.
 inline ::testing::AssertionResult matchesGolden(const QImage& actual, const QString& name,
-                                                int maxDelta = 24, double maxShare = 0.005) {
+                                                int maxDelta = 2, double maxShare = 0.0,
+                                                int hardMax = 255) {
   return compareWithGolden(actual, name,
                            {watermarkDataDir(), QStringLiteral("watermark-failures")}, maxDelta,
-                           maxShare);
+                           maxShare, hardMax);
 }
 
 }  // namespace talvenor::test
