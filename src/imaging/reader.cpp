@@ -141,6 +141,11 @@ int intField(const vips::VImage& image, const char* name, int fallback) {
 // has been done already: applying it again would turn an iPhone photo twice.
 int orientationOf(const vips::VImage& image, const QString& loader) {
   if (loader.contains(QLatin1String("heif"), Qt::CaseInsensitive)) return 1;
+  // ImageMagick reports the row order of a file (a bottom-up TGA says 4) after it has already
+  // put the rows top-down; only an EXIF block's orientation still needs applying there.
+  if (loader.contains(QLatin1String("magick"), Qt::CaseInsensitive) &&
+      image.get_typeof(VIPS_META_EXIF_NAME) == 0)
+    return 1;
   const int value = intField(image, VIPS_META_ORIENTATION, 1);
   return value >= 1 && value <= 8 ? value : 1;
 }
