@@ -209,7 +209,7 @@ namespace {
 // on whether the reader reduced the pixels.
 std::optional<imaging::LoadResample> ResampleOnLoad(const TResizeInfo& resize, int width, int height) {
   int w = width, h = height;
-  ResizeManager().GetResampleSize(width, height, &resize, w, h);
+  ResizeGeometry().GetResampleSize(width, height, &resize, w, h);
   w = std::max(w, 1);
   h = std::max(h, 1);
   if (w == width && h == height) return std::nullopt;
@@ -248,7 +248,7 @@ imaging::ImageError TPBImageManager::LoadSource(const QString& src, int page, bo
 bool TPBImageManager::CheckOutputSize(const TConvertInfo& Info) {
   if (!Info.PSizeInfo) return true;
   int tw = 0, th = 0;
-  ResizeManager().GetTargertSize(&*Info.PSizeInfo, Info.PBorder ? &*Info.PBorder : nullptr,
+  ResizeGeometry().GetTargertSize(&*Info.PSizeInfo, Info.PBorder ? &*Info.PBorder : nullptr,
                                  FIevt.readParams(), tw, th);
   if (tw <= kMaxOutputSide && th <= kMaxOutputSide) return true;
   return prompter()->showMessage(Message{MessageKind::Warning, texts::kSizeExceeded,

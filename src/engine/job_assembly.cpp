@@ -307,7 +307,7 @@ void GetGifMaxSize(int& width, int& height, const QStringList& sources, const TR
     imaging::ReadParams params;
     if (imaging::readHeader(source, params)) continue;
     int w = 0, h = 0;
-    ResizeManager().GetTargertSize(resize, border, params, w, h);
+    ResizeGeometry().GetTargertSize(resize, border, params, w, h);
     GetCropSize(w, h, crop);
     width = std::max(width, w);
     height = std::max(height, h);

@@ -13,7 +13,7 @@ using namespace talvenor::imaging;
 
 namespace {
 
-QString dataFile(const QString& name) { return test::testDataDir() + "/imaging/" + name; }
+QString dataFile(const QString& name) { return test::testDataDir() + "/photos/" + name; }
 
 // A 3-page TIFF (red 8x6, green 10x6, blue 12x6) made with an independent tool.
 QString makeThreePageTiff(const test::ScratchDir& dir) {
