@@ -51,6 +51,8 @@ const char* const kUsage =
     "  --jobs N              sources converted at once (default: the number of cores)\n"
     "  --resize WxH|P%       fit inside W x H pixels, or scale to P percent\n"
     "  --quality Q           JPEG quality 1-100 (default 80)\n"
+    "  --strip gps|all       leave out of JPEG and TIFF outputs the GPS position, or all\n"
+    "                        metadata (EXIF, XMP, IPTC); default: what the format keeps\n"
     "  --text TEXT           text watermark at the bottom right (wildcards allowed)\n"
     "  --text-opacity P      its opacity in percent (default 50)\n"
     "  --text-scale P        its size in percent of the picture (default 60, as in the window)\n"
@@ -90,6 +92,7 @@ struct Options {
   std::optional<TResizeInfo> Resize;
   std::optional<int> Quality;
   std::optional<QString> Text;
+  std::optional<TMetadataStrip> Strip;
   int TextOpacity = 50;
   float TextScale = 60;  // percent of the picture, the window's start value
   QStringList Inputs;
@@ -174,6 +177,10 @@ std::optional<QString> parse(const QStringList& args, Options& o) {
       bool ok = false;
       o.Quality = v.toInt(&ok);
       if (!ok || *o.Quality < 1 || *o.Quality > 100) return QStringLiteral("--quality takes 1 to 100");
+    } else if (a == "--strip") {
+      if (v == "gps") o.Strip = mdsGps;
+      else if (v == "all") o.Strip = mdsAll;
+      else return QStringLiteral("--strip takes gps or all");
     } else if (a == "--text") {
       o.Text = v;
     } else if (a == "--text-scale") {
@@ -318,6 +325,7 @@ std::optional<QString> buildSettings(const Options& o, TConvertInfo& settings) {
   if (o.Quality)
     if (auto* jpeg = std::get_if<TJpegInfo>(&settings.PFormatInfo)) jpeg->Quality = *o.Quality;
   if (o.Resize) settings.PSizeInfo = o.Resize;
+  if (o.Strip) settings.StripMetadata = o.Strip;
   if (o.Text) {
     if (!settings.PWMInfo) settings.PWMInfo = TWatermarkInfo{};
     TTextWatermarkInfo text;
@@ -333,6 +341,9 @@ std::optional<QString> buildSettings(const Options& o, TConvertInfo& settings) {
       return QStringLiteral("--in-one-doc needs the format pdf, tif or gif");
     settings.InOneDoc = true;
     if (auto* gif = std::get_if<TGifInfo>(&settings.PFormatInfo)) gif->Animated = true;
+    if (settings.Format == ifPdf && settings.PSizeInfo)
+      err(QStringLiteral("talvenor-cli convert: note: --resize does not apply to the pages of a PDF "
+                         "document; each picture is fitted to the page"));
   }
   if (o.Rename) {
     if (const QString refusal = CheckRenamePattern(*o.Rename, rpCustom); !refusal.isEmpty())

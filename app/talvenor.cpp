@@ -1,6 +1,7 @@
 // talvenor: the desktop program.
 //
-//   talvenor                        the main window
+//   talvenor [FILE|FOLDER...]       the main window; the files and folders are added to the
+//                                   image list as a drop is ("Open with Talvenor")
 //   talvenor mini PROFILE FILE...   mini mode: converts the files with a stored profile (by its
 //                                   name or its index in the profile list) and ends
 // The first argument must be exactly "mini" (case-sensitive); any other command line opens the
@@ -10,7 +11,9 @@
 #include <QStringList>
 
 #include "imaging.h"
+#include "listview/image_list_area.h"
 #include "mainwindow/main_window.h"
+#include "panels/install_panels.h"
 #if __has_include("mini/mini_form.h")
 #include "mini/mini_form.h"
 #define TALVENOR_HAS_MINI 1
@@ -27,7 +30,7 @@ int main(int argc, char** argv) {
   const QStringList args = QCoreApplication::arguments();
   int rc = 0;
 #ifdef TALVENOR_HAS_MINI
-  if (args.size() > 1 && args.at(1) == QStringLiteral("mini")) {
+  if (talvenor::ui::IsMiniCommandLine(args.mid(1))) {
     talvenor::ui::TForm1::Options options;
     options.Where = talvenor::ui::AppLocations::forProgram();
     options.Arguments = args.mid(2);
@@ -40,7 +43,9 @@ int main(int argc, char** argv) {
     talvenor::ui::TMainForm::Options options;
     options.Where = talvenor::ui::AppLocations::forProgram();
     talvenor::ui::TMainForm window(options);
+    talvenor::ui::InstallPanelSet(window);
     window.show();
+    if (args.size() > 1 && window.imageList()) window.imageList()->addPaths(args.mid(1));
     rc = app.exec();
   }
   talvenor::imaging::shutdown();

@@ -27,6 +27,7 @@
 //   QString, QStringList                 text, lines of text (a path with Style Path)
 //   std::vector<QStringList>             lines per source
 //   a described record                   nested; std::optional<record>: nested or nil
+//   std::optional<enumeration>           one of its value names, or nil
 //   std::vector<record>                  a list of nested records
 //   std::variant<std::monostate, ...>    one record of several; Opt.SelectedBy names the sibling
 //                                        enumeration whose value + 1 is the alternative's index
@@ -157,6 +158,12 @@ template <typename T>
 inline constexpr bool IsVector = detail::IsVector<std::remove_const_t<T>>::value;
 template <typename T>
 inline constexpr bool IsVariant = detail::IsVariant<std::remove_const_t<T>>::value;
+
+// std::optional of an enumeration (a nil-able value), and of a described record.
+template <typename T>
+concept OptionalEnum = IsOptional<T> && std::is_enum_v<typename std::remove_const_t<T>::value_type>;
+template <typename T>
+concept OptionalRecord = IsOptional<T> && Described<typename std::remove_const_t<T>::value_type>;
 
 // The field tuple of R, checked against the record: a member without a description fails here.
 template <typename R>
@@ -315,6 +322,10 @@ template <>
 struct EnumNames<ConvertMode> {
   static constexpr ValueName Values[] = {{cmMiniMode, "cmMiniMode"},
                                          {cmNormalMode, "cmNormalMode"}};
+};
+template <>
+struct EnumNames<TMetadataStrip> {
+  static constexpr ValueName Values[] = {{mdsGps, "gps"}, {mdsAll, "all"}};
 };
 template <>
 struct EnumNames<TLayerType> {
@@ -741,6 +752,7 @@ struct Record<TConvertInfo> {
       field("sufNameIdx", &R::sufNameIdx),
       field("InOneDoc", &R::InOneDoc),
       field("ConvertMode", &R::ConvertMode),
+      field("StripMetadata", &R::StripMetadata),
   };
 };
 

@@ -133,6 +133,10 @@ void ReadJsonValue(JsonObjectReader& r, R& record, const F& f, T& value) {
           items.push_back(std::move(item));
         }))
       value = std::move(items);
+  } else if constexpr (OptionalEnum<T>) {
+    using E = typename T::value_type;
+    std::int64_t n = 0;
+    if (r.enumeration(key, n, EnumNames<E>::Values, f.Opt.JsonNumber)) value = static_cast<E>(n);
   } else if constexpr (IsOptional<T>) {
     typename T::value_type nested;
     if (r.object(key, [&](JsonObjectReader& sub) { ReadJsonFields(sub, nested); }))

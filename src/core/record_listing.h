@@ -71,9 +71,13 @@ void ListValue(Listing& l, const F& f, const T& value) {
     l.close();
   } else if constexpr (IsOptional<T>) {
     if (!value) return l.add(name, QStringLiteral("none"));
-    l.open(name);
-    ListFields(l, *value);
-    l.close();
+    if constexpr (Described<typename T::value_type>) {
+      l.open(name);
+      ListFields(l, *value);
+      l.close();
+    } else {
+      ListValue(l, f, *value);
+    }
   } else if constexpr (IsVariant<T>) {
     std::visit(
         [&](const auto& alt) {

@@ -53,6 +53,9 @@ enum TRemoveImagesMode : std::uint8_t { mdRemoveSelected, mdRemoveAll };
 enum TSortMode : std::uint8_t { smByName, smByDateModified, smByType, smBySize };
 enum TSortType : std::uint8_t { stAscend, stDescend };
 enum TManagerStatus : std::uint8_t { msIdle, msLoad, msConvert };
+// Metadata removed from the outputs that carry metadata (JPEG, TIFF), on top of what the format
+// record keeps: the GPS position only, or every block (EXIF, XMP, IPTC).
+enum TMetadataStrip : std::uint8_t { mdsGps, mdsAll };
 
 // ---- Resize -------------------------------------------------------------------------------
 
@@ -311,6 +314,8 @@ struct TConvertInfo {
   std::int32_t sufNameIdx = 0;
   bool InOneDoc = false;
   ::talvenor::ConvertMode ConvertMode = cmNormalMode;
+  // Absent: the format record alone decides what metadata the outputs keep.
+  std::optional<TMetadataStrip> StripMetadata;
   // Progress and lbl_FileName of the original record are replaced by the progress interface
   // the engine reports to (see engine/progress.h).
 };

@@ -351,7 +351,10 @@ void TPBImageManager::ConvertFiles(TConvertInfo& Info, TConvertReturnInfo& resul
 
     const imaging::FileKind kind = imaging::detectFileKind(src);
     bool converted = false;
-    if (kind == imaging::FileKind::Tiff || kind == imaging::FileKind::Gif) {
+    // Every page of a multi-page or animated source: TIFF, GIF, and the WebP, PDF and HEIF
+    // files the reader finds several pages in.
+    if (kind == imaging::FileKind::Tiff || kind == imaging::FileKind::Gif ||
+        imaging::pageCount(src) > 1) {
       const int pages = imaging::pageCount(src);
       if (pages <= 0)
         loadFailed(index, src,

@@ -186,7 +186,9 @@ void TPBImageManager::ConvertToDocument(int kindValue, TConvertInfo& Info,
 
     const imaging::FileKind fileKind = imaging::detectFileKind(src);
     bool cancelled = false;
-    if (fileKind == imaging::FileKind::Tiff || fileKind == imaging::FileKind::Gif) {
+    // Every page of a multi-page or animated source (see ConvertFiles).
+    if (fileKind == imaging::FileKind::Tiff || fileKind == imaging::FileKind::Gif ||
+        imaging::pageCount(src) > 1) {
       const int pages = imaging::pageCount(src);
       if (pages <= 0)
         loadFailed(index, src, {ImageErrorKind::Corrupt, QStringLiteral("no readable page")});

@@ -66,6 +66,13 @@ void TPBImageManager::ProcFormat(TConvertInfo& job) {
     case ifPcx: matches = std::holds_alternative<TPcxInfo>(job.PFormatInfo); break;
     case ifIco: matches = std::holds_alternative<TIcoInfo>(job.PFormatInfo); break;
   }
+  // The job's metadata choice comes on top of any format record's.
+  const auto strip = [&job](imaging::MetadataRule& rule) {
+    if (!job.StripMetadata) return;
+    rule.StripGps = true;
+    if (*job.StripMetadata == mdsAll) rule.KeepExif = rule.KeepIptc = false;
+  };
+  strip(wp.Metadata);
   if (!matches) return;
 
   if (job.PSizeInfo)
@@ -77,8 +84,10 @@ void TPBImageManager::ProcFormat(TConvertInfo& job) {
   wp.Format = job.PFormatInfo;
   if (const auto* jpeg = std::get_if<TJpegInfo>(&job.PFormatInfo)) {
     applyMetadataRule(wp, jpeg->KeepIptc, jpeg->UpdateExifThumbnail);
+    strip(wp.Metadata);
   } else if (const auto* tiff = std::get_if<TTiffInfo>(&job.PFormatInfo)) {
     applyMetadataRule(wp, tiff->KeepIptc, tiff->UpdateExifThumbnail);
+    strip(wp.Metadata);
   } else if (std::holds_alternative<TGifInfo>(job.PFormatInfo)) {
     wp.GifDisposal = 3;  // restore previous
   } else if (auto* ico = std::get_if<TIcoInfo>(&job.PFormatInfo)) {

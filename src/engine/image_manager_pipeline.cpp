@@ -53,6 +53,10 @@ imaging::ImageError TPBImageManager::ProcessImage(std::uint8_t mask, int index, 
     if (imaging::ImageError err = ProcCorrection(ptr(job.PCorrect), FIevt)) return err;
   if (mask & psBorder)
     if (imaging::ImageError err = ProcBorder(job)) return err;
+  // Pages that are not resampled (PDF documents) are not padded either: measured against the
+  // resize target they would get a negative padding, and the watermarks would be placed
+  // outside the picture.
+  if (!(mask & psResample)) FBlankScale = {};
   if (mask & psResize)
     if (imaging::ImageError err =
             ResizeGeometry().ResizeImage(ptr(job.PSizeInfo), ptr(job.PBorder), FIevt))

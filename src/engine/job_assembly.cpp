@@ -1,6 +1,7 @@
 #include "job_assembly.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include "engine_texts.h"
 #include "file_collision.h"
 #include "image_manager.h"
+#include "image_operations.h"
 #include "imaging.h"
 #include "picture_info_manager.h"
 #include "resize_manager.h"
@@ -58,7 +60,8 @@ void fillPerSourceSettings(TConvertInfo& job) {
   if (job.Format == ifGif && job.InOneDoc) {
     if (!job.PSizeInfo) job.PSizeInfo = TResizeInfo{};
     int width = 0, height = 0;
-    GetGifMaxSize(width, height, job.SrcFiles, &*job.PSizeInfo, ptr(job.PBorder), ptr(job.PCrop));
+    GetGifMaxSize(width, height, job.SrcFiles, &*job.PSizeInfo, ptr(job.PBorder), ptr(job.PCrop),
+                  job.PRotate ? &*job.PRotate : nullptr);
     job.PSizeInfo->Width = width;
     job.PSizeInfo->Height = height;
   }
@@ -300,7 +303,8 @@ void GetCropSize(int& width, int& height, const TCropInfo* crop) {
 }
 
 void GetGifMaxSize(int& width, int& height, const QStringList& sources, const TResizeInfo* resize,
-                   const TBorderInfo* border, const TCropInfo* crop) {
+                   const TBorderInfo* border, const TCropInfo* crop,
+                   const TRotateInfoList* rotate) {
   width = 0;
   height = 0;
   for (const QString& source : sources) {
@@ -308,6 +312,9 @@ void GetGifMaxSize(int& width, int& height, const QStringList& sources, const TR
     if (imaging::readHeader(source, params)) continue;
     int w = 0, h = 0;
     ResizeGeometry().GetTargertSize(resize, border, params, w, h);
+    // The rotation comes before the crop in the pipeline; a quarter turn exchanges the sides.
+    const float angle = rotate ? GetRotation(*rotate, source) : 0.0f;
+    if (std::isfinite(angle) && RoundHalfEven(angle) % 180 != 0) std::swap(w, h);
     GetCropSize(w, h, crop);
     width = std::max(width, w);
     height = std::max(height, h);

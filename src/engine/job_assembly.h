@@ -98,10 +98,12 @@ QString GetRenameString(const QString& folder, const QString& name, const QStrin
 
 // The output size of an Ow x Oh picture after the job's crop (nothing without crop settings).
 void GetCropSize(int& width, int& height, const TCropInfo* crop);
-// The largest output width and height over the sources (resize, border and crop applied,
-// rotation not). Sources whose header cannot be read count as 0 x 0.
+// The largest output width and height over the sources (resize, border, the rotation list's
+// quarter turns and crop applied, in pipeline order): every frame of an animation fits the
+// canvas, turned ones included. Sources whose header cannot be read count as 0 x 0.
 void GetGifMaxSize(int& width, int& height, const QStringList& sources, const TResizeInfo* resize,
-                   const TBorderInfo* border, const TCropInfo* crop);
+                   const TBorderInfo* border, const TCropInfo* crop,
+                   const TRotateInfoList* rotate = nullptr);
 
 // Gives the text watermark one resolved list of lines per source (wildcards filled for that
 // source with the watermark flag, counter from 0 in source order) and sets IsPre false.

@@ -7,6 +7,12 @@
 #include <mutex>
 #include <thread>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSet>
@@ -22,6 +28,8 @@ namespace {
 
 // How long the calling thread waits for workers before it lets its events run again.
 constexpr auto kPumpInterval = std::chrono::milliseconds(15);
+// Entries appended at once between two turns of the event loop.
+constexpr int kMaxBatch = 400;
 
 // Runs `job` on a worker thread while the calling thread keeps its events running; `cancel`
 // becomes true when the progress reports a cancel.
@@ -58,6 +66,13 @@ struct Checked {
 };
 
 QString captionOf(const QString& path) { return ExtractLastPart(path); }
+
+// Background work yields to the window's thread, which must keep its events running.
+void lowerThreadPriority() {
+#ifdef __linux__
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
+}
 
 }  // namespace
 
@@ -133,14 +148,22 @@ ImageListModel::AddResult ImageListModel::AddImages(const TAddImageInfo& info,
     return result;
   }
 
-  // Settle duplicates here (a hash look-up each); check the headers of the new files on workers.
+  // Clean the paths off this thread (10,000 of them take a noticeable while), then settle
+  // duplicates here, a hash look-up each; the headers of the new files are checked on workers.
+  QStringList cleaned;
+  runPumping(
+      [&] {
+        cleaned.reserve(files.size());
+        for (const QString& file : files) cleaned << CleanImagePath(file);
+      },
+      progress, cancel);
   QStringList fresh;
   QSet<QString> freshSet;
-  for (const QString& file : files) {
-    const QString path = CleanImagePath(file);
+  for (qsizetype i = 0; i < files.size(); ++i) {
+    const QString& path = cleaned[i];
     if (path.isEmpty()) continue;
     if (m_rowOf.contains(path) || freshSet.contains(path)) {
-      result.Existing << file;
+      result.Existing << files[i];
       continue;
     }
     freshSet.insert(path);
@@ -155,6 +178,7 @@ ImageListModel::AddResult ImageListModel::AddImages(const TAddImageInfo& info,
   std::mutex mutex;
   std::condition_variable progressed;
   auto worker = [&] {
+    lowerThreadPriority();
     for (;;) {
       if (cancel) break;
       const int i = next++;
@@ -188,7 +212,8 @@ ImageListModel::AddResult ImageListModel::AddImages(const TAddImageInfo& info,
       }
       std::vector<Entry> batch;
       const int before = consumed;
-      while (consumed < total && checked[static_cast<std::size_t>(consumed)].State.load() != 0) {
+      while (consumed < total && consumed - before < kMaxBatch &&
+             checked[static_cast<std::size_t>(consumed)].State.load() != 0) {
         const Checked& slot = checked[static_cast<std::size_t>(consumed)];
         const QString& path = fresh[consumed];
         if (slot.State.load() == 1)
@@ -416,6 +441,19 @@ void ImageListModel::AddRotation(int row, float degrees) {
   entry.Rotated = true;
   const QModelIndex changed = index(row);
   emit dataChanged(changed, changed, {RotationRole});
+}
+
+void ImageListModel::AddRotation(const QList<int>& rows, float degrees) {
+  for (const int row : rows) AddRotation(row, degrees);
+}
+
+void ImageListModel::AddRotationToAll(float degrees) {
+  if (m_entries.empty()) return;
+  for (Entry& entry : m_entries) {
+    entry.Rotate += degrees;
+    entry.Rotated = true;
+  }
+  emit dataChanged(index(0), index(count() - 1), {RotationRole});
 }
 
 float ImageListModel::rotation(int row) const {

@@ -96,6 +96,8 @@ class ImageListModel : public QAbstractListModel {
 
   // ---- Rotation record ----
   void AddRotation(int row, float degrees);  // adds to the accumulated angle
+  void AddRotation(const QList<int>& rows, float degrees);
+  void AddRotationToAll(float degrees);
   float rotation(int row) const;
   TRotateInfoList rotateInfoList() const;    // every entry that was rotated, in list order
   void ClearRotations();

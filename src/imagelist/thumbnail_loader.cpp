@@ -1,5 +1,11 @@
 #include "thumbnail_loader.h"
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include <QFileInfo>
 #include <QMetaObject>
 
@@ -71,6 +77,10 @@ int ThumbnailLoader::pendingCount() const {
 }
 
 void ThumbnailLoader::work() {
+#ifdef __linux__
+  // Decoding yields to the window's thread.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
   for (;;) {
     QString path;
     {

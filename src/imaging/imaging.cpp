@@ -104,7 +104,73 @@ ImageError fromVipsException(const vips::VError& error, ImageErrorKind kind) {
   return makeError(kind, distinctLines(QString::fromUtf8(error.what())));
 }
 
+namespace {
+
+std::uint32_t bigEndian32(const unsigned char* p) {
+  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+// The description of an ICC profile (its 'desc' tag, version 2 or 4 layout); empty when the
+// profile has none or is damaged.
+QString iccDescription(const unsigned char* data, std::size_t size) {
+  if (size < 132) return {};
+  const std::uint32_t count = bigEndian32(data + 128);
+  for (std::uint32_t i = 0; i < count && 132 + (i + 1) * 12 <= size; ++i) {
+    const unsigned char* entry = data + 132 + i * 12;
+    if (std::memcmp(entry, "desc", 4) != 0) continue;
+    const std::size_t offset = bigEndian32(entry + 4), length = bigEndian32(entry + 8);
+    if (offset + length > size || length < 12) return {};
+    const unsigned char* tag = data + offset;
+    if (std::memcmp(tag, "desc", 4) == 0) {
+      const std::size_t n = std::min<std::size_t>(bigEndian32(tag + 8), length - 12);
+      return QString::fromLatin1(reinterpret_cast<const char*>(tag + 12), qsizetype(n)).trimmed();
+    }
+    if (std::memcmp(tag, "mluc", 4) == 0 && length >= 28) {
+      const std::size_t n = bigEndian32(tag + 20), at = bigEndian32(tag + 24);
+      if (at + n > length) return {};
+      QString text;
+      for (std::size_t k = 0; k + 1 < n; k += 2) text += QChar(char16_t(tag[at + k] << 8 | tag[at + k + 1]));
+      return text.trimmed();
+    }
+    return {};
+  }
+  return {};
+}
+
+// Pixels described by an embedded colour profile, turned into sRGB (the profile is dropped, as
+// every output is sRGB). Profiles that are sRGB already are left alone: the conversion would
+// only add rounding. A profile that cannot be used leaves the pixels as they are.
+vips::VImage toSrgbByProfile(const vips::VImage& in, bool colour) {
+  if (!colour || in.get_typeof(VIPS_META_ICC_NAME) == 0) return in;
+  std::size_t size = 0;
+  const void* data = in.get_blob(VIPS_META_ICC_NAME, &size);
+  const QString description = iccDescription(static_cast<const unsigned char*>(data), size);
+  if (in.interpretation() != VIPS_INTERPRETATION_CMYK &&
+      description.startsWith(QLatin1String("sRGB"), Qt::CaseInsensitive)) {
+    vips::VImage out = in.copy();
+    out.remove(VIPS_META_ICC_NAME);
+    return out;
+  }
+  try {
+    vips::VImage out = in.icc_transform("srgb", vips::VImage::option()
+                                                    ->set("embedded", true)
+                                                    ->set("intent", VIPS_INTENT_RELATIVE)
+                                                    ->set("depth", 8));
+    out.remove(VIPS_META_ICC_NAME);
+    return out;
+  } catch (const vips::VError&) {
+    vips_error_clear();
+    return in;
+  }
+}
+
+}  // namespace
+
 vips::VImage normalise(vips::VImage in) {
+  {
+    const int bands = in.has_alpha() ? in.bands() - 1 : in.bands();
+    in = toSrgbByProfile(in, bands >= 3 || in.interpretation() == VIPS_INTERPRETATION_CMYK);
+  }
   const bool alpha = in.has_alpha();
   const int colourBands = alpha ? in.bands() - 1 : in.bands();
   vips::VImage out = in;

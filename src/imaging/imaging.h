@@ -53,7 +53,9 @@ void threadShutdown();
 // ---- Reading ------------------------------------------------------------------------------
 
 FileKind detectFileKind(const QString& path);   // by content, never by extension
-int pageCount(const QString& path);             // pages of a TIFF / frames of a GIF, else 1; 0 on error
+// Pages of a TIFF or PDF, frames of a GIF or animated WebP, images of a HEIF sequence; 1 for
+// other files, 0 on error.
+int pageCount(const QString& path);
 
 enum class ResampleFilter { Nearest, Bilinear, Bicubic };
 

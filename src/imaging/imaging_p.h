@@ -65,4 +65,14 @@ vips::VImage flattenOnto(const vips::VImage& in, TColor background);
 // Pixels of an image as a tightly packed 8-bit buffer (row-major, bands interleaved).
 std::vector<std::uint8_t> packedPixels(const vips::VImage& in);
 
+// Page `page` of a CMYK file that libvips reads through ImageMagick (PSD, ...), decoded by
+// Magick++ itself: as CMYK (with alpha when the file has one) and its colour profile, ready for
+// normalise(). libvips' ImageMagick loader loses the black channel of such files.
+ImageError readMagickCmyk(const QString& path, int page, vips::VImage& out);
+
+// Frame `page` of a GIF composed as browsers show it, for the files libvips would show wrongly
+// (an area given back to the background without a transparent colour): true with `out` (RGBA)
+// or `error` set; false when libvips' own reading is right for the file.
+bool readGifFrameIfNeeded(const QString& path, int page, vips::VImage& out, ImageError& error);
+
 }  // namespace talvenor::imaging::detail

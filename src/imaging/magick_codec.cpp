@@ -9,7 +9,8 @@
 //        RGB planes.
 //   TGA: colour modes 0 RGBA, 1 RGB (alpha dropped, not blended), 2 256 colours; RLE when
 //        Compressed > 0; transparency kept otherwise.
-//   PSD: the pixels as they are (alpha kept), RLE.
+//   PSD: the pixels as they are (alpha kept), RLE; with alpha, the flattened picture is matted
+//        onto white and the layer holds the pixels.
 //   ICO: one entry per icon table entry, resampled to its square size; 32-bit entries are RGBA,
 //        8-bit entries a 256-colour palette. Without a table: one 32-bit entry, the longer side
 //        capped at 256.
@@ -164,6 +165,24 @@ ImageError writeMagick(const WorkImage& image, const QString& path, const QStrin
       if (ImageError error = materialise(pixels, pixels, progress)) return error;
       raster = directRaster(pixels);
       compression = Magick::RLECompression;
+      if (pixels.has_alpha()) {
+        // The file's flattened picture is, as readers expect it, the picture matted onto white
+        // with its transparency beside it; readers take the white out again. Unmatted colours
+        // come back from that as wrapped-around values (rainbow rings in soft edges). The
+        // layer keeps the pixels as they are.
+        const vips::VImage alpha = pixels.extract_band(pixels.bands() - 1);
+        const vips::VImage composite = flattenOnto(pixels, 0x00FFFFFF).bandjoin(alpha);
+        Magick::Image flat = magickFromRaster(directRaster(composite));
+        Magick::Image layer = magickFromRaster(raster);
+        std::vector<Magick::Image> list = {flat, layer};
+        for (Magick::Image& item : list) {
+          setResolution(item, image);
+          item.compressType(compression);
+          item.magick("PSD");
+        }
+        Magick::writeImages(list.begin(), list.end(), &blob, true);
+        return writeBlob(blob, path);
+      }
     }
     Magick::Image out = magickFromRaster(raster);
     setResolution(out, image);
@@ -173,6 +192,37 @@ ImageError writeMagick(const WorkImage& image, const QString& path, const QStrin
     return writeBlob(blob, path);
   } catch (const Magick::Exception& e) {
     return makeError(ImageErrorKind::Other, QString::fromLocal8Bit(e.what()));
+  }
+}
+
+ImageError readMagickCmyk(const QString& path, int page, vips::VImage& out) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return makeError(ImageErrorKind::CannotOpen, QStringLiteral("cannot open %1").arg(path));
+  const QByteArray bytes = file.readAll();
+  try {
+    Magick::Image image;
+    image.quiet(true);
+    image.subImage(std::size_t(page));
+    image.subRange(1);
+    image.read(Magick::Blob(bytes.constData(), std::size_t(bytes.size())));
+    const bool alpha = image.matte();
+    const int width = int(image.columns()), height = int(image.rows());
+    const int bands = alpha ? 5 : 4;
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height * bands);
+    image.write(0, 0, std::size_t(width), std::size_t(height), alpha ? "CMYKA" : "CMYK",
+                Magick::CharPixel, pixels.data());
+    vips::VImage cmyk = imageFromMemory(pixels.data(), width, height, bands)
+                            .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_CMYK));
+    const Magick::Blob icc = image.profile("ICC");
+    if (icc.length() > 0)
+      vips_image_set_blob_copy(cmyk.get_image(), VIPS_META_ICC_NAME, icc.data(), icc.length());
+    out = cmyk;
+    return {};
+  } catch (const Magick::Exception& e) {
+    return makeError(ImageErrorKind::Other, QString::fromLocal8Bit(e.what()));
+  } catch (const vips::VError& e) {
+    return fromVipsException(e);
   }
 }
 

@@ -88,16 +88,24 @@ bool markUpright(Exiv2::ExifData& data) {
   return turned;
 }
 
-// The XMP packet with its orientation (tiff:Orientation) set to upright as well; the packet as
-// it is when it has none or cannot be parsed.
-std::string uprightXmp(const QByteArray& packet) {
+bool isGps(const Exiv2::Exifdatum& datum) {
+  return datum.groupName() == "GPSInfo" || datum.key() == "Exif.Image.GPSTag";
+}
+
+// The XMP packet with its orientation (tiff:Orientation) set to upright as well and, with
+// `stripGps`, without the GPS position (exif:GPS...); the packet as it is when there is nothing
+// to change or it cannot be parsed (a packet that cannot be parsed is dropped when the GPS
+// position has to go).
+std::string uprightXmp(const QByteArray& packet, bool stripGps) {
   std::string text(packet.constData(), std::size_t(packet.size()));
-  if (text.find("Orientation") == std::string::npos) return text;
+  const bool gps = stripGps && text.find("GPS") != std::string::npos;
+  if (text.find("Orientation") == std::string::npos && !gps) return text;
   Exiv2::XmpData xmp;
-  if (Exiv2::XmpParser::decode(xmp, text) != 0) return text;
+  if (Exiv2::XmpParser::decode(xmp, text) != 0) return gps ? std::string() : text;
+  for (auto it = xmp.begin(); it != xmp.end();)
+    it = gps && it->key().rfind("Xmp.exif.GPS", 0) == 0 ? xmp.erase(it) : std::next(it);
   auto it = xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"));
-  if (it == xmp.end()) return text;
-  it->setValue("1");
+  if (it != xmp.end()) it->setValue("1");
   std::string out;
   if (Exiv2::XmpParser::encode(out, xmp) != 0) return text;
   return out;
@@ -118,7 +126,9 @@ ImageError applyMetadata(const WorkImage& image, const QString& path, bool isTif
     if (exif) {
       Exiv2::ExifData data = decodeExif(read.Exif);
       for (auto it = data.begin(); it != data.end();)
-        it = isMakerNote(*it) || (isTiff && !belongsInTiff(*it)) ? data.erase(it) : std::next(it);
+        it = isMakerNote(*it) || (isTiff && !belongsInTiff(*it)) || (rule.StripGps && isGps(*it))
+                 ? data.erase(it)
+                 : std::next(it);
       data["Exif.Photo.PixelXDimension"] = uint32_t(image.width());
       data["Exif.Photo.PixelYDimension"] = uint32_t(image.height());
       // The reader turned the pixels upright: the tag says so, and a thumbnail of the stored
@@ -139,7 +149,7 @@ ImageError applyMetadata(const WorkImage& image, const QString& path, bool isTif
         file->setExifData(data);
       }
     }
-    if (xmp) file->setXmpPacket(uprightXmp(read.Xmp));
+    if (xmp) file->setXmpPacket(uprightXmp(read.Xmp, rule.StripGps));
     if (iptc) {
       Exiv2::IptcData records;
       if (decodeIptc(read.Iptc, records)) file->setIptcData(records);

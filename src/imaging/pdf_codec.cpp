@@ -120,7 +120,9 @@ ImageError PdfDocument::addPage(const WorkImage& image, const ProgressFn& progre
     std::vector<std::uint8_t> bits(std::size_t(lineBytes) * raster.height, 0);
     for (int y = 0; y < raster.height; ++y)
       for (int x = 0; x < raster.width; ++x)
-        if (raster.pixels[(std::size_t(y) * raster.width + x) * raster.bands])  // 1 = white
+        // The fax coder takes 0 for white and 1 for black; with BlackIs1 false a reader
+        // decodes its black runs to 0 samples. Bits the other way round show a negative.
+        if (raster.pixels[(std::size_t(y) * raster.width + x) * raster.bands] == 0)
           bits[std::size_t(y) * lineBytes + (x >> 3)] |= std::uint8_t(0x80 >> (x & 7));
     pdfImage = HPDF_Image_LoadRaw1BitImageFromMem(doc, bits.data(), HPDF_UINT(raster.width),
                                                   HPDF_UINT(raster.height), HPDF_UINT(lineBytes),

@@ -348,7 +348,15 @@ FileKind detectFileKind(const QString& path) {
 int pageCount(const QString& path) {
   if (checkReadable(path)) return 0;
   const QByteArray magic = readMagic(path, 64);
-  if (!isTiffMagic(magic) && !isGifMagic(magic)) return 1;
+  if (!isTiffMagic(magic) && !isGifMagic(magic)) {
+    // Animated WebP, multi-page PDF and HEIF sequences have pages as well. (ImageMagick's
+    // "pages" of a PSD are its layers: not pictures of their own.)
+    const QString loader = loaderName(path);
+    bool paged = false;
+    for (const char* name : {"webp", "pdf", "heif"})
+      paged = paged || loader.contains(QLatin1String(name), Qt::CaseInsensitive);
+    if (!paged) return 1;
+  }
   try {
     vips::VImage image = vips::VImage::new_from_file(localPath(path).c_str());
     return std::max(1, intField(image, "n-pages", 1));
@@ -428,6 +436,9 @@ ImageError loadImage(const QString& path, WorkImage& image, const LoadOptions& o
       return vips::VImage::new_from_file(file.c_str(), opts);
     };
     vips::VImage page = open(options.Shrink);
+    if (loader.contains(QLatin1String("magick"), Qt::CaseInsensitive) &&
+        page.interpretation() == VIPS_INTERPRETATION_CMYK)
+      if (ImageError error = detail::readMagickCmyk(path, options.Page, page)) return error;
     if (options.Page > 0) {
       // Per-page fields (a TIFF page has its own resolution and size).
       ReadParams pageParams = params;
@@ -440,6 +451,14 @@ ImageError loadImage(const QString& path, WorkImage& image, const LoadOptions& o
     const qint64 pageHeight = intField(page, "page-height", page.height());
     if (!loaderStreams(loader) && pageWidth * pageHeight > kMaxDecodedPixels)
       return tooLarge(path, pageWidth, pageHeight);
+    if (kind == FileKind::Gif) {
+      ImageError error;
+      vips::VImage composed;
+      if (detail::readGifFrameIfNeeded(path, options.Page, composed, error)) {
+        if (error) return error;
+        page = composed;
+      }
+    }
 
     const int orientation = orientationOf(page, loader);
     const bool swap = swapsSides(orientation);

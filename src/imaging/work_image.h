@@ -59,6 +59,7 @@ struct MetadataRule {
   bool KeepIptc = true;
   bool KeepExif = true;              // false: EXIF, XMP, document name and description cleared
   bool RegenerateExifThumbnail = false;
+  bool StripGps = false;             // the GPS position (EXIF GPS block, XMP exif:GPS) left out
 };
 
 // One entry of the icon table: bit count and square size; Bits 0 ends the table.

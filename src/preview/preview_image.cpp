@@ -74,9 +74,8 @@ QRectF PreviewImage::imageBox(QSizeF view) const {
   return {(view.width() - w) / 2, (view.height() - h) / 2, w, h};
 }
 
-PreviewImage BuildPreviewImage(const imaging::WorkImage& reduced, int sourceWidth,
-                               int sourceHeight, const PreviewSettings& settings, QSize view,
-                               QString* error) {
+PreviewImage BuildPreviewImage(const imaging::WorkImage& reduced, int sourceWidth, int sourceHeight,
+                               const PreviewSettings& settings, QSize view, QString* error) {
   PreviewImage out;
   if (reduced.isEmpty() || sourceWidth <= 0 || sourceHeight <= 0) {
     if (error) *error = QStringLiteral("no picture to preview");
@@ -190,7 +189,8 @@ PreviewImage BuildPreviewImage(const imaging::WorkImage& reduced, int sourceWidt
     if (auto e = imaging::rotate(p, angle, p.background())) return fail(e);
 
   QImage picture = imaging::toQImage(p);
-  if (picture.isNull()) return fail({imaging::ImageErrorKind::Other, QStringLiteral("cannot draw")});
+  if (picture.isNull())
+    return fail({imaging::ImageErrorKind::Other, QStringLiteral("cannot draw")});
   out.Picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 
   // Step 5.5: fitted into the view, or shown at the output's size.

@@ -37,15 +37,15 @@ struct PreviewSettings {
 };
 
 struct PreviewImage {
-  QImage Picture;        // the finished preview without watermarks, ARGB32 premultiplied
-  float BlankX = 0;      // share of the width that is Center canvas, before rotation
-  float BlankY = 0;      // share of the height
-  bool Fitted = false;   // shown fitted into the view (the output is larger than the view)
-  double Zoom = 100;     // display size of the picture in percent of its pixels
-  float Rotation = 0;    // the rotation the picture was built with
-  int OutputWidth = 0;   // the output's size (resize and border, before rotation)
+  QImage Picture;       // the finished preview without watermarks, ARGB32 premultiplied
+  float BlankX = 0;     // share of the width that is Center canvas, before rotation
+  float BlankY = 0;     // share of the height
+  bool Fitted = false;  // shown fitted into the view (the output is larger than the view)
+  double Zoom = 100;    // display size of the picture in percent of its pixels
+  float Rotation = 0;   // the rotation the picture was built with
+  int OutputWidth = 0;  // the output's size (resize and border, before rotation)
   int OutputHeight = 0;
-  int SourceWidth = 0;   // the full-size source
+  int SourceWidth = 0;  // the full-size source
   int SourceHeight = 0;
 
   bool isNull() const { return Picture.isNull(); }
@@ -60,8 +60,8 @@ struct PreviewImage {
 // Steps 4 and 5 of a preview rebuild: `reduced` is the cached reduction of a sourceWidth x
 // sourceHeight file, `view` the size of the window's preview area. Returns a null image (and the
 // adapter's message in `error`) when an imaging step fails.
-PreviewImage BuildPreviewImage(const imaging::WorkImage& reduced, int sourceWidth,
-                               int sourceHeight, const PreviewSettings& settings, QSize view,
+PreviewImage BuildPreviewImage(const imaging::WorkImage& reduced, int sourceWidth, int sourceHeight,
+                               const PreviewSettings& settings, QSize view,
                                QString* error = nullptr);
 
 // The whole rebuild for one file: its reduction from the cache (decoded on first use), its full

@@ -100,6 +100,7 @@ void WatermarkEditor::addTextWatermark() {
 }
 
 void WatermarkEditor::removeTextWatermark() {
+  m_textPlaced.reset();
   if (FTLyrIdx == -1) return;
   m_layers.RemoveLayer(FTLyrIdx);
   if (FILyrIdx > FTLyrIdx) --FILyrIdx;
@@ -110,10 +111,25 @@ void WatermarkEditor::placeTextWatermark(const TTextWatermarkInfo& info, const Q
   TPBTextLayer* layer = textLayer();
   if (!layer) return;
   if (info.Scale > 0) FTScale = info.Scale;
-  // The order of the conversion's watermark step, so that the text measures the same.
+  // Place, angle and opacity are set on every call; the rest decides whether to draw again.
+  TextPlacement placement{info, lines, m_box.size()};
+  placement.Info.Align = {};
+  placement.Info.Rotate = 0;
+  placement.Info.Opacity = 0;
+  if (m_textPlaced && *m_textPlaced == placement) {
+    // Same text, look and box size (a picture rebuilt for another colour, say): the text need
+    // not be drawn again.
+    layer->SetOpacity(info.Opacity);
+    layer->SetRotate(0);
+    alignLayer(*layer, info.Align);
+    layer->SetRotate(info.Rotate);
+    return;
+  }
+  // The sizing steps of the conversion's watermark step, so that the text measures the same;
+  // the shadow (which does not change the size) is drawn once, at the end.
   layer->SetWrapMode(wmManual);
   layer->SetRotate(0);
-  layer->UpdateShadowInfo(info.Shadow ? &*info.Shadow : nullptr);
+  layer->TPBLayer::UpdateShadowInfo(nullptr);
   TTextInfo text = info.TextInfo;
   text.Text = lines;
   text.IsPre = true;
@@ -121,8 +137,10 @@ void WatermarkEditor::placeTextWatermark(const TTextWatermarkInfo& info, const Q
   layer->SetOpacity(info.Opacity);
   scaleLayer(*layer, FTScale);
   fitTextFont();
+  layer->UpdateShadowInfo(info.Shadow ? &*info.Shadow : nullptr);
   alignLayer(*layer, info.Align);
   layer->SetRotate(info.Rotate);
+  m_textPlaced = placement;
 }
 
 void WatermarkEditor::setTextOpacity(int opacity) {
@@ -257,6 +275,7 @@ WatermarkEdit WatermarkEditor::mouseRelease() {
   WatermarkEdit edit;
   TPBLayerObject* entry = m_layers.LayerCurrent();
   if (FEditMode == emResize && entry && entry->LayerType() == ltText) {
+    m_textPlaced.reset();
     // The font follows the new height; the top-left corner stays.
     fitTextFont();
     edit.Layer = ltText;
@@ -292,29 +311,32 @@ void WatermarkEditor::render(QPainter& painter) {
   painter.restore();
 }
 
+QRectF WatermarkEditor::boundsOf(const TPBLayer& layer) {
+  if (!layer.Visible()) return {};
+  QRectF box(layer.X(), layer.Y(), layer.Width(), layer.Height());
+  if (layer.ShadowEnable()) box = box.united(box.translated(layer.ShadowX(), layer.ShadowY()));
+  if (layer.Selected()) {
+    // The handles, the rotate handle above the top edge included.
+    const float reach = 40;
+    box = box.united(QRectF(layer.X() - reach, layer.Y() - reach, layer.Width() + 2 * reach,
+                            layer.Height() + 2 * reach));
+  }
+  QTransform turn;
+  turn.translate(layer.Axis().X, layer.Axis().Y);
+  turn.rotate(layer.Rotate());
+  turn.translate(-layer.Axis().X, -layer.Axis().Y);
+  return turn.mapRect(box).adjusted(-3, -3, 3, 3);
+}
+
 QRectF WatermarkEditor::layersBounds() const {
   QRectF bounds;
-  for (int i = 0; i < m_layers.Count(); ++i) {
-    const TPBLayer& layer = *m_layers.GetLayer(i)->Layer();
-    if (!layer.Visible()) continue;
-    QRectF box = layer.RenderBounds();
-    if (layer.Selected()) {
-      // The handles: the layer's turned rectangle grown by the rotate handle's reach.
-      const float reach = 40;
-      QRectF frame(layer.X() - reach, layer.Y() - reach, layer.Width() + 2 * reach,
-                   layer.Height() + 2 * reach);
-      QTransform turn;
-      turn.translate(layer.Axis().X, layer.Axis().Y);
-      turn.rotate(layer.Rotate());
-      turn.translate(-layer.Axis().X, -layer.Axis().Y);
-      box = QRectF(layer.X(), layer.Y(), layer.Width(), layer.Height());
-      if (layer.ShadowEnable())
-        box = box.united(box.translated(layer.ShadowX(), layer.ShadowY()));
-      box = turn.mapRect(box.united(frame));
-    }
-    bounds = bounds.united(box);
-  }
-  return bounds.adjusted(-3, -3, 3, 3);
+  for (int i = 0; i < m_layers.Count(); ++i) bounds = bounds.united(boundsOf(*layerAt(i)));
+  return bounds;
+}
+
+QRectF WatermarkEditor::currentLayerBounds() const {
+  const TPBLayerObject* entry = m_layers.LayerCurrent();
+  return entry ? boundsOf(*entry->Layer()) : QRectF();
 }
 
 }  // namespace talvenor

@@ -39,12 +39,12 @@ enum class EditCursor { Default, SizeAll, ResizeNode, Rotate };
 
 // What one editing step did.
 struct WatermarkEdit {
-  TLayerType Layer = ltNone;            // the layer concerned
-  std::optional<TAlignInfo> Align;      // the anchor and offsets the panel must show now
-  std::optional<float> Scale;           // the new scale in percent
-  std::optional<float> Rotation;        // the new angle in degrees (whole)
-  int ShowSubPage = -1;                 // the sub-page to show: 0 image, 1 text; -1 unchanged
-  bool Changed = false;                 // the geometry changed: a user edit
+  TLayerType Layer = ltNone;        // the layer concerned
+  std::optional<TAlignInfo> Align;  // the anchor and offsets the panel must show now
+  std::optional<float> Scale;       // the new scale in percent
+  std::optional<float> Rotation;    // the new angle in degrees (whole)
+  int ShowSubPage = -1;             // the sub-page to show: 0 image, 1 text; -1 unchanged
+  bool Changed = false;             // the geometry changed: a user edit
   bool Repaint = false;
 };
 
@@ -112,8 +112,10 @@ class WatermarkEditor {
   // ---- Drawing --------------------------------------------------------------------------
   // Draws the layers clipped to the image box (the selection handles may stick out).
   void render(QPainter& painter);
-  // The view area the layers (handles included) cover, for partial repaints.
+  // The view area the layers (handles included) cover, for partial repaints: all layers, or
+  // only the current one (the one an edit changes).
   QRectF layersBounds() const;
+  QRectF currentLayerBounds() const;
 
  private:
   TPBLayer* layerAt(int index) const;
@@ -125,9 +127,19 @@ class WatermarkEditor {
   // The nearest anchor of a layer; a layer beyond the fields' limits is put back at them.
   TAlignInfo alignFromLayer(TPBLayer& layer);
   WatermarkEdit editOf(TPBLayerObject& entry) const;
+  static QRectF boundsOf(const TPBLayer& layer);
+
+  // What the text layer was last drawn from: placing it again from the same need not draw it.
+  struct TextPlacement {
+    TTextWatermarkInfo Info;
+    QStringList Lines;
+    QSizeF Box;
+    bool operator==(const TextPlacement&) const = default;
+  };
 
   TPBLayerManager m_layers;
   QRectF m_box;
+  std::optional<TextPlacement> m_textPlaced;
   int FILyrIdx = -1;
   int FTLyrIdx = -1;
   float FIScale = kStartScale;

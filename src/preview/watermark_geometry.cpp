@@ -77,11 +77,20 @@ double AngleOfDrag(double dx, double dy) {
 bool ArrowStep(int key, int& dx, int& dy) {
   dx = dy = 0;
   switch (key) {
-    case Qt::Key_Left: dx = -1; return true;
-    case Qt::Key_Right: dx = 1; return true;
-    case Qt::Key_Up: dy = -1; return true;
-    case Qt::Key_Down: dy = 1; return true;
-    default: return false;
+    case Qt::Key_Left:
+      dx = -1;
+      return true;
+    case Qt::Key_Right:
+      dx = 1;
+      return true;
+    case Qt::Key_Up:
+      dy = -1;
+      return true;
+    case Qt::Key_Down:
+      dy = 1;
+      return true;
+    default:
+      return false;
   }
 }
 

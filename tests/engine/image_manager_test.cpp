@@ -321,5 +321,27 @@ TEST_F(PerFileRun, MiniModeAdvancesTheCallersBarAndLabel) {
   EXPECT_TRUE(expected.contains(QStringLiteral("\r\n")));
 }
 
+// The mini window's Cancel stops the run like the progress window's: no further source, no
+// half-written output.
+TEST(MiniModeRun, StopsWhenTheCallersWindowIsCancelled) {
+  struct CancelAfterFirst : ScriptedInteraction {
+    bool isCancelled() const override { return miniSteps() >= 1; }
+  } ui;
+  test::ScratchDir dir;
+  QStringList src, des;
+  for (const char* n : {"a", "b", "c"}) {
+    test::makeImage(dir.file(QString::fromLatin1(n) + ".png"), 20, 10);
+    src << dir.file(QString::fromLatin1(n) + ".png");
+    des << dir.file(QString::fromLatin1(n) + ".jpg");
+  }
+  TConvertInfo info = test::perFileJob(src, des, ifJpg);
+  info.ConvertMode = cmMiniMode;
+  TPBImageManager manager(&ui, &ui);
+  // As in normal mode, the source during which Cancel came is written but not counted.
+  EXPECT_EQ(manager.ConvertImages(info).Converted, 0);
+  EXPECT_EQ(ui.miniSteps(), 1);
+  EXPECT_EQ(test::filesIn(dir.path()), (QStringList{"a.jpg", "a.png", "b.png", "c.png"}));
+}
+
 }  // namespace
 }  // namespace talvenor

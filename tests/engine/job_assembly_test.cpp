@@ -14,6 +14,7 @@
 
 #include "engine_texts.h"
 #include "image_manager.h"
+#include "image_operations.h"
 #include "imaging.h"
 #include "job_assembly_parallel.h"
 #include "records.h"
@@ -438,6 +439,25 @@ TEST(JobAssembly, GifFrameIsTheLargestOutputSize) {
   EXPECT_EQ(job.Job.PSizeInfo->Width, 40);
   EXPECT_EQ(job.Job.PSizeInfo->Height, 50);
   EXPECT_TRUE(job.Job.DesFiles.isEmpty());
+
+  // A source turned by a quarter turn needs the canvas with its sides exchanged: 40 x 30 turned
+  // is 30 x 40, 20 x 50 turned is 50 x 20, so the canvas becomes 50 x 40.
+  TRotateInfoList turned;
+  AddRotation(turned, sources[0], 90);
+  AddRotation(turned, sources[1], 270);
+  GetGifMaxSize(w, h, sources, nullptr, nullptr, nullptr, &turned);
+  EXPECT_EQ(w, 50);
+  EXPECT_EQ(h, 40);
+  settings.PRotate = turned;
+  const AssembledJob turnedJob = AssembleJob(settings, sources, NamingOptions{}, prompts);
+  EXPECT_EQ(turnedJob.Job.PSizeInfo->Width, 50);
+  EXPECT_EQ(turnedJob.Job.PSizeInfo->Height, 40);
+  // A half turn keeps the sides.
+  TRotateInfoList halfTurn;
+  AddRotation(halfTurn, sources[1], 180);
+  GetGifMaxSize(w, h, sources, nullptr, nullptr, nullptr, &halfTurn);
+  EXPECT_EQ(w, 40);
+  EXPECT_EQ(h, 50);
 }
 
 // ---- Units of a parallel run ------------------------------------------------------------------

@@ -61,6 +61,18 @@ TEST(JobFile, ReadsTheRecordsByTheirFieldNames) {
   EXPECT_EQ(job.CancelAfter, 3);
 }
 
+TEST(JobFile, MetadataStripIsOptional) {
+  JobFile job;
+  QString error;
+  ASSERT_TRUE(ParseJob(R"({"Format": "ifJpg"})", {}, job, error)) << error.toStdString();
+  EXPECT_FALSE(job.Job.StripMetadata) << "absent: the format record alone decides";
+  for (const auto& [text, value] : {std::pair{"gps", mdsGps}, std::pair{"all", mdsAll}}) {
+    ASSERT_TRUE(ParseJob(QByteArray(R"({"StripMetadata": ")") + text + R"("})", {}, job, error))
+        << error.toStdString();
+    EXPECT_EQ(job.Job.StripMetadata, value);
+  }
+}
+
 TEST(JobFile, ResizeTypeNoneAndNils) {
   JobFile job;
   QString error;
@@ -99,6 +111,7 @@ TEST(JobFile, MalformedJobsNameTheKeyAndTheProblem) {
       {R"({"Answers": {"SameName": "Yes"}})", "Answers.SameName: unknown value \"Yes\""},
       {R"({"Formt": "ifJpg"})", "Formt: unknown key"},
       {R"({"CancelAfter": -1})", "CancelAfter: must not be negative"},
+      {R"({"StripMetadata": "gpss"})", "StripMetadata: unknown value \"gpss\""},
       {R"([1, 2])", "the job must be a JSON object"},
       {R"({"Format": )", "not valid JSON"},
   };

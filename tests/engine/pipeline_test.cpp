@@ -74,12 +74,15 @@ TEST_F(Pipeline, RotationByAQuarterSwapsThePaddingFractions) {
   EXPECT_FLOAT_EQ(manager.blankScale().y, 0.0f);
 }
 
-TEST_F(Pipeline, PdfPagesAreNotResampledButTheBorderStepStillMeasuresAgainstTheTarget) {
+TEST_F(Pipeline, PdfPagesAreNotResampledAndHaveNoPadding) {
   load(1000, 400);
   job.PSizeInfo = byPercent(50);
   ASSERT_TRUE(manager.ProcessImage(kPdfSteps, 0, job).ok());
   EXPECT_EQ(size(), QSize(1000, 400));
-  EXPECT_FLOAT_EQ(manager.blankScale().x, -1.0f);
+  // Measured against the 500 x 200 target the padding would be negative and the watermarks
+  // would land outside the page's picture.
+  EXPECT_FLOAT_EQ(manager.blankScale().x, 0.0f);
+  EXPECT_FLOAT_EQ(manager.blankScale().y, 0.0f);
 }
 
 TEST_F(Pipeline, FormatStepFillsTheWriterParameters) {

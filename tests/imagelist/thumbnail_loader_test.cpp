@@ -75,6 +75,44 @@ TEST(ThumbnailLoader, FailuresTellMissingFromUndecodable) {
   EXPECT_TRUE(missing.value(gone, false));
 }
 
+// Thumbnails come out upright whatever the EXIF orientation, so the list shows a portrait photo
+// standing; the full size is that of the upright picture.
+TEST(ThumbnailLoader, UprightForEveryOrientation) {
+  const QString folder = test::testDataDir() + QStringLiteral("/orientation");
+  QStringList files;
+  for (int i = 1; i <= 8; ++i) files << folder + QStringLiteral("/portrait_%1.jpg").arg(i);
+  ImageListModel model;
+  ThumbnailLoader loader(QSize(64, 64));
+  model.setThumbnailLoader(&loader);
+  test::ScriptedProgress progress;
+  model.AddImages(TAddImageInfo{mdAddSelected, files, {}, false}, progress, nullptr);
+  ASSERT_EQ(model.count(), 8);
+  QSignalSpy ready(&loader, &ThumbnailLoader::thumbnailReady);
+  model.requestThumbnails(0, 7);
+  ASSERT_TRUE(waitFor(ready, 8));
+  const QImage reference = loader.thumbnail(files[0]);
+  ASSERT_FALSE(reference.isNull());
+  EXPECT_LT(reference.width(), reference.height());
+  for (int i = 0; i < 8; ++i) {
+    const QSize full = model.fullSize(i);
+    EXPECT_LT(full.width(), full.height()) << i + 1;
+    const QImage thumb = loader.thumbnail(files[i]).convertToFormat(reference.format());
+    ASSERT_EQ(thumb.size(), reference.size()) << i + 1;
+    // Compare the average colour of the four quarters with those of the upright sample.
+    for (const QPoint corner : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
+      const QRect quarter(corner.x() * thumb.width() / 2, corner.y() * thumb.height() / 2,
+                          thumb.width() / 2, thumb.height() / 2);
+      auto mean = [&](const QImage& image) {
+        long sum = 0;
+        for (int y = quarter.top(); y <= quarter.bottom(); ++y)
+          for (int x = quarter.left(); x <= quarter.right(); ++x) sum += qGray(image.pixel(x, y));
+        return sum / (quarter.width() * quarter.height());
+      };
+      EXPECT_NEAR(mean(thumb), mean(reference), 20) << "portrait_" << i + 1;
+    }
+  }
+}
+
 TEST(ThumbnailLoader, ModelShowsThumbnailsOfRequestedRows) {
   test::ScratchDir dir;
   QStringList files;

@@ -16,8 +16,11 @@ namespace {
 TResizeInfo bySize(float w, float h, int rule, TColor background = 0) {
   TResizeInfo info;
   info.ResizeType = rtBySize;
-  info.PInfo = TBySizeInfo{.Width = w, .Height = h, .Rule = static_cast<std::uint8_t>(rule),
-                           .Filter = 1, .Background = background};
+  info.PInfo = TBySizeInfo{.Width = w,
+                           .Height = h,
+                           .Rule = static_cast<std::uint8_t>(rule),
+                           .Filter = 1,
+                           .Background = background};
   return info;
 }
 
@@ -34,7 +37,7 @@ struct SizeCase {
   std::optional<TResizeInfo> Resize;
   float Rotation;
   QSize View;
-  QSize Picture;   // the preview bitmap
+  QSize Picture;  // the preview bitmap
   bool Fitted;
   double Zoom;
   float BlankX, BlankY;
@@ -44,6 +47,7 @@ struct SizeCase {
 std::ostream& operator<<(std::ostream& os, const SizeCase& c) { return os << c.Name; }
 
 // Fitted sizes truncate (FitInside): 4000 x 3000 into 600 x 600 is 599 x 449.
+// clang-format off
 const SizeCase kSizeCases[] = {
     {"SmallSourceShownAtItsSize", 400, 300, std::nullopt, 0, {1000, 800}, {400, 300}, false, 100, 0, 0, {400, 300}},
     {"LargeSourceFitted", 4000, 3000, std::nullopt, 0, {1000, 800}, {800, 600}, true, 125, 0, 0, {4000, 3000}},
@@ -56,6 +60,7 @@ const SizeCase kSizeCases[] = {
     {"QuarterTurnOfATallOutputFitsAWideView", 300, 700, std::nullopt, 90, {1000, 600}, {700, 300}, false, 100, 0, 0, {300, 700}},
     {"QuarterTurnTooWideForTheView", 300, 1200, std::nullopt, 90, {1000, 800}, {799, 199}, true, 125.156, 0, 0, {300, 1200}},
 };
+// clang-format on
 
 class PreviewSizes : public ::testing::TestWithParam<SizeCase> {};
 
@@ -65,7 +70,8 @@ TEST_P(PreviewSizes, PictureZoomAndBlankShares) {
   const QString file = dir.file(QStringLiteral("source.png"));
   test::writePicture(file, c.SourceW, c.SourceH, QColor(90, 140, 200));
   TPBPreviewmanager previews;
-  previews.Initialize(kPreviewMaxWidth, kPreviewMaxHeight, 10, 20, imaging::ResampleFilter::Nearest);
+  previews.Initialize(kPreviewMaxWidth, kPreviewMaxHeight, 10, 20,
+                      imaging::ResampleFilter::Nearest);
   previews.CreatePreview(file);
   PreviewSettings settings;
   settings.Resize = c.Resize;
@@ -86,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Table, PreviewSizes, ::testing::ValuesIn(kSizeCases),
 
 class PreviewFixture : public ::testing::Test {
  protected:
-  PreviewImage build(const QString& file, const PreviewSettings& settings, QSize view,
-                     int w = 0, int h = 0) {
+  PreviewImage build(const QString& file, const PreviewSettings& settings, QSize view, int w = 0,
+                     int h = 0) {
     return BuildPreview(previews, file, w, h, settings, view, &why);
   }
   void SetUp() override {
@@ -125,7 +131,7 @@ TEST_F(PreviewFixture, BorderIsScaledToThePreviewAndCountsAsPicture) {
   TBorderInfo border;
   border.ApplyBorder = true;
   border.Left = border.Right = border.Top = border.Bottom = 100;  // 100 output pixels
-  border.Color = 0x0000FF;                                          // red
+  border.Color = 0x0000FF;                                        // red
   s.Border = border;
   const PreviewImage p = build(file, s, QSize(1000, 800));
   ASSERT_FALSE(p.isNull());

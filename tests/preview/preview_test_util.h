@@ -51,8 +51,8 @@ struct WatermarkMeasure {
   QRectF Box;          // bounding box of the changed pixels
   double CenterX = 0;  // centroid
   double CenterY = 0;
-  double Angle = 0;    // principal axis in degrees, 0 .. 180, clockwise on screen
-  double Area = 0;     // share of the picture's pixels that changed
+  double Angle = 0;  // principal axis in degrees, 0 .. 180, clockwise on screen
+  double Area = 0;   // share of the picture's pixels that changed
 };
 
 // Measures the pixels of `with` that differ from `without` inside `picture` (a rectangle of both

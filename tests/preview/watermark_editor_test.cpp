@@ -65,15 +65,15 @@ TEST(NearestAnchor, TellsWhenItClampedAndDoesNothingWithoutABox) {
 TEST(AngleOfDrag, ClockwiseFromStraightUp) {
   struct {
     double Dx, Dy, Angle;
-  } cases[] = {{0, -10, 0}, {10, 0, 90}, {0, 10, 180}, {-10, 0, 270}, {0, 0, 180},
+  } cases[] = {{0, -10, 0},   {10, 0, 90},   {0, 10, 180},   {-10, 0, 270},  {0, 0, 180},
                {10, -10, 45}, {10, 10, 135}, {-10, 10, 225}, {-10, -10, 315}};
   for (const auto& c : cases)
     EXPECT_NEAR(AngleOfDrag(c.Dx, c.Dy), c.Angle, 1e-9) << c.Dx << "," << c.Dy;
 }
 
 TEST(ScaleOfLayer, ByHeightInAWideBoxByWidthInANarrowOne) {
-  EXPECT_FLOAT_EQ(ScaleOfLayer(60, 40, kBox), 10);    // box 1.5 : 1 = layer 1.5 : 1 -> height
-  EXPECT_FLOAT_EQ(ScaleOfLayer(300, 40, kBox), 50);   // wider than the box -> width
+  EXPECT_FLOAT_EQ(ScaleOfLayer(60, 40, kBox), 10);   // box 1.5 : 1 = layer 1.5 : 1 -> height
+  EXPECT_FLOAT_EQ(ScaleOfLayer(300, 40, kBox), 50);  // wider than the box -> width
   EXPECT_FLOAT_EQ(ScaleOfLayer(60, 40, QRectF()), 0);
 }
 
@@ -178,8 +178,10 @@ TEST_F(Editor, RotateHandleAnglesAndTheWholeDegreeOfTheField) {
   struct {
     QPoint To;
     float Angle;
-  } cases[] = {{axis + QPoint(150, 0), 90}, {axis + QPoint(0, 150), 180},
-               {axis + QPoint(-150, 0), 270}, {axis + QPoint(0, -150), 0}};
+  } cases[] = {{axis + QPoint(150, 0), 90},
+               {axis + QPoint(0, 150), 180},
+               {axis + QPoint(-150, 0), 270},
+               {axis + QPoint(0, -150), 0}};
   for (const auto& c : cases) {
     l.SetRotate(0);
     const WatermarkEdit edit = drag(handle.toPoint(), c.To);
@@ -233,8 +235,8 @@ TEST_F(Editor, ClickOnTheOtherKindSwitchesTheSubPage) {
   text.Align = {amButtomRight, 0, 0};
   editor.placeTextWatermark(text, {"Hello"});
   editor.setWatermarkState(wsImage);
-  const WatermarkEdit edit = editor.mousePress(centre(*editor.textLayer()).x(),
-                                               centre(*editor.textLayer()).y());
+  const WatermarkEdit edit =
+      editor.mousePress(centre(*editor.textLayer()).x(), centre(*editor.textLayer()).y());
   editor.mouseRelease();
   EXPECT_EQ(edit.ShowSubPage, 1);
   EXPECT_EQ(editor.watermarkState(), wstext);

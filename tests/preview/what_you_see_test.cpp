@@ -21,7 +21,7 @@ const QSize kView(1000, 800);
 
 struct WysiwygCase {
   const char* Name;
-  TLayerType Kind;
+  TLayerType Kind;  // ltNone: both watermarks at once
   TAlignMode Anchor;
   int OffsetX;
   int OffsetY;
@@ -52,6 +52,8 @@ const WysiwygCase kCases[] = {
     {"TextBottomLeft", ltText, amButtomLeft, 5, -8, 45, 0, true, 90},
     {"TextBottomRight", ltText, amButtomRight, -10, -10, 55, 30, false, 90},
     {"TextPortraitSource", ltText, amTopCenter, 0, 12, 80, 0, false, 0, 700, 1100},
+    {"BothWatermarks", ltNone, amCenterLeft, 8, 20, 35, 30, true, 0},
+    {"BothWatermarksTurnedSource", ltNone, amTopRight, -5, 5, 30, 0, false, 90},
 };
 
 class WhatYouSee : public ::testing::TestWithParam<WysiwygCase> {
@@ -68,7 +70,7 @@ class WhatYouSee : public ::testing::TestWithParam<WysiwygCase> {
     const WysiwygCase& c = GetParam();
     TWatermarkInfo wm;
     TAlignInfo align{c.Anchor, c.OffsetX, c.OffsetY};
-    if (c.Kind == ltImage) {
+    if (c.Kind != ltText) {
       TImageWatermarkInfo iwm;
       iwm.ImageFileName = logo;
       iwm.Align = align;
@@ -76,7 +78,8 @@ class WhatYouSee : public ::testing::TestWithParam<WysiwygCase> {
       iwm.rotate = c.Rotate;
       iwm.Opacity = 100;
       wm.IwmInfo = iwm;
-    } else {
+    }
+    if (c.Kind != ltImage) {
       TTextWatermarkInfo twm;
       twm.TextInfo.Text = {QStringLiteral("Talvenor 2026")};
       twm.TextInfo.FontName = test::previewFontFamily();
@@ -85,9 +88,14 @@ class WhatYouSee : public ::testing::TestWithParam<WysiwygCase> {
       twm.TextInfo.EdgeThickness = 40;
       twm.TextInfo.EdgeColor = 0xFF000000;
       twm.TextInfo.WarterMarkList = {twm.TextInfo.Text};
-      twm.Align = align;
+      // With both, the text takes the opposite corner so that the two do not cover each other.
+      twm.Align = c.Kind == ltNone ? TAlignInfo{amButtomRight, -c.OffsetX, -c.OffsetY} : align;
       twm.Scale = c.Scale;
       twm.Rotate = c.Rotate;
+      // With both, the text also casts its soft shadow.
+      if (c.Kind == ltNone)
+        twm.Shadow =
+            TShadowInfo{.Angle = 45, .Distance = 6, .Opacity = 85, .Blur = 4, .Color = 0x000000};
       twm.Opacity = 100;
       wm.TwmInfo = twm;
     }
@@ -100,8 +108,8 @@ class WhatYouSee : public ::testing::TestWithParam<WysiwygCase> {
     if (c.Center) {
       TResizeInfo resize;
       resize.ResizeType = rtBySize;
-      resize.PInfo = TBySizeInfo{.Width = 1000, .Height = 1000, .Rule = 2, .Filter = 1,
-                                 .Background = 0x00202020};
+      resize.PInfo = TBySizeInfo{
+          .Width = 1000, .Height = 1000, .Rule = 2, .Filter = 1, .Background = 0x00202020};
       s.Resize = resize;
     }
     s.Rotation = c.FileRotation;
@@ -135,7 +143,6 @@ class WhatYouSee : public ::testing::TestWithParam<WysiwygCase> {
 };
 
 TEST_P(WhatYouSee, PreviewPlacesTheWatermarkWhereTheConversionDoes) {
-  const WysiwygCase& c = GetParam();
   // The conversion, with and without the watermark.
   const QImage outWith = convert(true, QStringLiteral("with.png"));
   const QImage outWithout = convert(false, QStringLiteral("without.png"));
@@ -147,20 +154,21 @@ TEST_P(WhatYouSee, PreviewPlacesTheWatermarkWhereTheConversionDoes) {
 
   // The preview from the cached reduction, with the editor's layers placed from the same records.
   TPBPreviewmanager previews;
-  previews.Initialize(kPreviewMaxWidth, kPreviewMaxHeight, 10, 20, imaging::ResampleFilter::Nearest);
+  previews.Initialize(kPreviewMaxWidth, kPreviewMaxHeight, 10, 20,
+                      imaging::ResampleFilter::Nearest);
   previews.CreatePreview(source);
   QString why;
-  const PreviewImage preview =
-      BuildPreview(previews, source, 0, 0, settings(), kView, &why);
+  const PreviewImage preview = BuildPreview(previews, source, 0, 0, settings(), kView, &why);
   ASSERT_FALSE(preview.isNull()) << why.toStdString();
 
   WatermarkEditor editor;
   editor.setImageBox(preview.imageBox(kView));
   const TWatermarkInfo wm = watermark();
-  if (c.Kind == ltImage) {
+  if (wm.IwmInfo) {
     ASSERT_TRUE(editor.loadImageWatermark(logo));
     editor.placeImageWatermark(*wm.IwmInfo);
-  } else {
+  }
+  if (wm.TwmInfo) {
     editor.addTextWatermark();
     editor.placeTextWatermark(*wm.TwmInfo, wm.TwmInfo->TextInfo.Text);
   }

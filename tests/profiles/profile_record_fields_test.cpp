@@ -50,6 +50,9 @@ class Poker {
     if constexpr (IsVector<T> && !std::is_same_v<T, std::vector<QStringList>>) {
       value.resize(2);
       for (auto& item : value) record(item);
+    } else if constexpr (OptionalEnum<T>) {
+      const int n = m_counter++;
+      if (n != m_skip) value = distinct(n, typename T::value_type{}, f.Opt);
     } else if constexpr (IsOptional<T>) {
       value.emplace();
       record(*value);

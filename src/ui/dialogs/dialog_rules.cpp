@@ -1,5 +1,7 @@
 #include "dialog_rules.h"
 
+#include <cstdlib>
+
 #include <QFileInfo>
 #include <QUrl>
 
@@ -12,7 +14,8 @@ QString NewFolderPath(const QString& folder, const std::function<bool(const QStr
   const auto taken = exists ? exists : [](const QString& path) { return QFileInfo::exists(path); };
   const QString base = IncludeTrailingSlash(folder) + QStringLiteral("New Folder");
   QString path = base;
-  for (int n = 1; taken(path); ++n) path = base + QLatin1Char('(') + QString::number(n) + QLatin1Char(')');
+  for (int n = 1; taken(path); ++n)
+    path = base + QLatin1Char('(') + QString::number(n) + QLatin1Char(')');
   return path;
 }
 
@@ -45,6 +48,15 @@ bool IsWebAddress(const QString& address) {
   return scheme == QStringLiteral("http") || scheme == QStringLiteral("https");
 }
 
+QColor ReadableLinkColor(const QColor& link, const QColor& background) {
+  const int bg = background.lightness();
+  if (std::abs(link.lightness() - bg) >= 100) return link;
+  QColor readable = link.toHsl();
+  const int lightness = bg < 128 ? std::min(255, bg + 150) : std::max(0, bg - 150);
+  readable.setHsl(readable.hslHue(), readable.hslSaturation(), lightness);
+  return readable.toRgb();
+}
+
 QString AboutVersionText(const TProgramInfo& info) {
   return QStringLiteral("Version ") + info.VersionInfo + QStringLiteral("(Build ") +
          info.VersionBuild + QLatin1Char(')');
@@ -64,7 +76,8 @@ std::vector<ReportRow> ReportRows(const QStringList& existing, const QStringList
 }
 
 QString ReportCaption(int rows) {
-  return rows == 1 ? QStringLiteral("Can't Add This Image") : QStringLiteral("Can't Add These Images");
+  return rows == 1 ? QStringLiteral("Can't Add This Image")
+                   : QStringLiteral("Can't Add These Images");
 }
 
 QString ReportLabel(int rows) {

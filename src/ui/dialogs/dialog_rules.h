@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -32,7 +33,7 @@ enum SelectFolderFlag : int {
   sfOk = 4,
   sfCancel = 8,
 };
-constexpr int kSelectFolderToAdd = sfTraverseBox | sfOk | sfCancel;   // 13: add a folder of images
+constexpr int kSelectFolderToAdd = sfTraverseBox | sfOk | sfCancel;    // 13: add a folder of images
 constexpr int kSelectFolderForOutput = sfNewFolder | sfOk | sfCancel;  // 14: destination, downloads
 
 // ---- URL dialog ----
@@ -49,6 +50,9 @@ QString FilterProfileName(const QString& text);
 // ---- About window and links ----
 // True for an absolute http or https address with a host: the only addresses the program opens.
 bool IsWebAddress(const QString& address);
+// The colour for a link on `background`: `link` itself when it stands out, else the same hue made
+// light on a dark background (or dark on a light one), so that a dark skin keeps links readable.
+QColor ReadableLinkColor(const QColor& link, const QColor& background);
 // "Version " + VersionInfo + "(Build " + VersionBuild + ")".
 QString AboutVersionText(const TProgramInfo& info);
 

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "dialog_rules.h"
@@ -43,7 +44,10 @@ void setLink(QLabel* label, const QString& address) {
   if (IsWebAddress(address)) {
     const QString escaped = address.toHtmlEscaped();
     label->setTextFormat(Qt::RichText);
-    label->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(escaped, escaped));
+    const QColor color = ReadableLinkColor(label->palette().color(QPalette::Link),
+                                           label->palette().color(QPalette::Window));
+    label->setText(QStringLiteral("<a href=\"%1\" style=\"color:%3\">%2</a>")
+                       .arg(escaped, escaped, color.name()));
     label->setCursor(Qt::PointingHandCursor);
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   } else {
@@ -138,9 +142,28 @@ bool TFormAboutDlg::Initialize(const TProgramInfo* programInfo) {
   m_lblProgramName->setText(info.AppName);
   m_lblVersion->setText(AboutVersionText(info));
   m_lblCopyright->setText(info.AppCopyright);
-  setLink(m_lblHomepageUrl, info.AppPublisherURL);
-  setLink(m_lblSupportUrl, info.AppSupportURL);
+  m_homepageUrl = info.AppPublisherURL;
+  m_supportUrl = info.AppSupportURL;
+  refreshLinks();
   return true;
+}
+
+// A skin sets the labels' colours when the window is polished: the links follow it.
+void TFormAboutDlg::refreshLinks() {
+  if (!m_lblHomepageUrl || !m_lblSupportUrl) return;  // still being built
+  setLink(m_lblHomepageUrl, m_homepageUrl);
+  setLink(m_lblSupportUrl, m_supportUrl);
+}
+
+void TFormAboutDlg::showEvent(QShowEvent* event) {
+  refreshLinks();
+  QDialog::showEvent(event);
+}
+
+void TFormAboutDlg::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+    refreshLinks();
+  QDialog::changeEvent(event);
 }
 
 bool TFormAboutDlg::eventFilter(QObject* watched, QEvent* event) {

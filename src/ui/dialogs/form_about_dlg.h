@@ -38,6 +38,8 @@ class TFormAboutDlg : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QLabel* m_lblProgramName = nullptr;
@@ -47,6 +49,10 @@ class TFormAboutDlg : public QDialog {
   QLabel* m_lblSupportUrl = nullptr;
   QLabel* m_imgProgram = nullptr;
   QString m_pictureUrl;
+  QString m_homepageUrl;
+  QString m_supportUrl;
+
+  void refreshLinks();
 };
 
 // Shows the About window modally, or the error "Invalid program data." when info is null.

@@ -1,6 +1,6 @@
 #include "image_exist_dlg.h"
 
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -29,23 +29,28 @@ TimageExistDlg::TimageExistDlg(QWidget* parent)
   m_lv1->setUniformRowHeights(true);
   m_lv1->setSortingEnabled(false);
   m_lv1->header()->setSectionsClickable(false);
-  m_lv1->header()->setStretchLastSection(true);
-  m_lv1->setColumnWidth(0, 200);
+  // The name takes the room the window has; the type column keeps its words whole.
+  m_lv1->header()->setStretchLastSection(false);
+  m_lv1->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  m_lv1->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   m_lv1->setTextElideMode(Qt::ElideMiddle);
   m_lv1->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-  QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+  auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setObjectName(QStringLiteral("btn_Ok"));
+  ok->setDefault(true);
   ok->setMinimumWidth(75);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
   connect(ok, &QPushButton::clicked, this, [this] { done(mrOk); });
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(8, 10, 8, 10);
   layout->addWidget(m_lblFileList);
   layout->addWidget(m_lv1, 1);
-  layout->addWidget(buttons);
-  resize(387, 261);
+  layout->addLayout(buttons);
+  resize(520, 280);
 }
 
 void TimageExistDlg::FillFileList(const QStringList& ExistFiles, const QStringList& InvalidFiles) {

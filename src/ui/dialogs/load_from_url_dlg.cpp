@@ -19,6 +19,22 @@
 
 namespace talvenor {
 
+// The grid with access to its cell editor, so that ending the dialog keeps a cell being edited.
+class UrlGrid : public QTableWidget {
+ public:
+  using QTableWidget::QTableWidget;
+
+  void finishEditing() {
+    if (state() != QAbstractItemView::EditingState) return;
+    for (QWidget* editor : viewport()->findChildren<QWidget*>()) {
+      if (!editor->isVisible() || editor->parentWidget() != viewport()) continue;
+      commitData(editor);
+      closeEditor(editor, QAbstractItemDelegate::NoHint);
+      return;
+    }
+  }
+};
+
 TLoadFromURLDlg::TLoadFromURLDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
@@ -27,7 +43,7 @@ TLoadFromURLDlg::TLoadFromURLDlg(QWidget* parent)
 
   auto* lblFileList = new QLabel(QStringLiteral("Insert image location"), this);
   lblFileList->setObjectName(QStringLiteral("lbl_fileList"));
-  m_sgUrl = new QTableWidget(kRows, 1, this);
+  m_sgUrl = new UrlGrid(kRows, 1, this);
   m_sgUrl->setObjectName(QStringLiteral("sg_URL"));
   m_sgUrl->horizontalHeader()->hide();
   m_sgUrl->verticalHeader()->hide();
@@ -39,6 +55,14 @@ TLoadFromURLDlg::TLoadFromURLDlg(QWidget* parent)
   m_sgUrl->setSelectionMode(QAbstractItemView::ContiguousSelection);
   m_sgUrl->setTabKeyNavigation(false);
   m_sgUrl->installEventFilter(this);
+  // Enter ends a cell's edit (the delegate then asks to submit): go on to the next row, so that
+  // the next address typed does not replace this one.
+  connect(m_sgUrl->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+          [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+            if (hint != QAbstractItemDelegate::SubmitModelCache) return;
+            const int row = m_sgUrl->currentRow();
+            if (row >= 0 && row + 1 < m_sgUrl->rowCount()) m_sgUrl->setCurrentCell(row + 1, 0);
+          });
   lblFileList->setBuddy(m_sgUrl);
 
   auto* lblDir = new QLabel(QStringLiteral("Directionary:"), this);
@@ -76,10 +100,10 @@ TLoadFromURLDlg::TLoadFromURLDlg(QWidget* parent)
   layout->addLayout(dirRow);
   layout->addSpacing(10);
   layout->addLayout(buttons);
-  resize(383, 325);
+  resize(460, 340);
 }
 
-void TLoadFromURLDlg::Initialize() { m_edtDir->setText(GetSpecialFolder(CSIDL_MYPICTURES)); }
+void TLoadFromURLDlg::Initialize() { SetDir(GetSpecialFolder(CSIDL_MYPICTURES)); }
 
 QStringList TLoadFromURLDlg::Urls() const {
   QStringList rows;
@@ -92,14 +116,18 @@ QStringList TLoadFromURLDlg::Urls() const {
 }
 
 QString TLoadFromURLDlg::Dir() const { return m_edtDir->text(); }
-void TLoadFromURLDlg::SetDir(const QString& dir) { m_edtDir->setText(dir); }
+void TLoadFromURLDlg::SetDir(const QString& dir) {
+  m_edtDir->setText(dir);
+  m_edtDir->setCursorPosition(0);
+  m_edtDir->setToolTip(PlainToolTip(dir));
+}
 
 void TLoadFromURLDlg::btn_browseClick() {
   QString path = m_edtDir->text();
   bool traverse = false;
   if (ShowSelectFolder(path, traverse, kSelectFolderForOutput, QStringLiteral("Select a folder"),
                        this))
-    m_edtDir->setText(path);
+    SetDir(path);
 }
 
 void TLoadFromURLDlg::pasteRows(int row, const QString& text) {
@@ -109,6 +137,11 @@ void TLoadFromURLDlg::pasteRows(int row, const QString& text) {
     if (!item) m_sgUrl->setItem(row + i, 0, item = new QTableWidgetItem);
     item->setText(lines[i]);
   }
+}
+
+void TLoadFromURLDlg::done(int result) {
+  static_cast<UrlGrid*>(m_sgUrl)->finishEditing();
+  QDialog::done(result);
 }
 
 bool TLoadFromURLDlg::eventFilter(QObject* watched, QEvent* event) {

@@ -6,8 +6,10 @@
 //   dlg.Initialize();                       // the folder field := the user's Pictures folder
 //   if (dlg.exec() == mrOk) download(dlg.Urls(), dlg.Dir());
 //
-// Urls(): the non-empty rows in row order, taken as typed (3000 rows). Ctrl+V in the grid pastes
-// several lines into consecutive rows from the current one; Delete clears the selected rows.
+// Urls(): the non-empty rows in row order, taken as typed (3000 rows). Enter in a cell being
+// edited ends the edit and goes to the next row; Enter otherwise is OK. Ending the dialog keeps a
+// cell still being edited. Ctrl+V in the grid pastes several lines into consecutive rows from the
+// current one; Delete clears the selected rows.
 // "Browse..." changes the folder with ShowSelectFolder (New Folder, OK, Cancel).
 #pragma once
 
@@ -39,6 +41,9 @@ class TLoadFromURLDlg : public QDialog {
 
   QTableWidget* grid() const { return m_sgUrl; }
   QPushButton* browseButton() const { return m_btnBrowse; }
+
+ public slots:
+  void done(int result) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

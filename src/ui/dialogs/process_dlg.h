@@ -4,9 +4,9 @@
 //
 // Use:
 //   TprocessDlg dlg(mainWindow);
-//   dlg.InitDialog(count, QStringLiteral("Loading..."));   // or "Converting...", "Analysing...", ...
-//   dlg.show();
-//   for (each item) { work(); dlg.ProgressBarStep(1); QCoreApplication::processEvents();
+//   dlg.InitDialog(count, QStringLiteral("Loading..."));   // or "Converting...", "Analysing...",
+//   ... dlg.show(); for (each item) { work(); dlg.ProgressBarStep(1);
+//   QCoreApplication::processEvents();
 //                     if (dlg.IsCancel()) break; }
 //   // the owner deletes the window when the operation has stopped
 //

@@ -80,8 +80,9 @@ void TSameNameMsgDlg::Initialize(const QString& tip, bool applyToAll) {
 
 void TSameNameMsgDlg::SetFileName(const QString& fileName) {
   const QFontMetrics metrics = m_lblFileName->fontMetrics();
-  const int width = m_lblFileName->contentsRect().width() > 0 ? m_lblFileName->contentsRect().width()
-                                                               : kFileNameWidth;
+  const int width = m_lblFileName->contentsRect().width() > 0
+                        ? m_lblFileName->contentsRect().width()
+                        : kFileNameWidth;
   m_lblFileName->setText(FitFileName(
       fileName, [&metrics](const QString& text) { return metrics.horizontalAdvance(text); },
       width));

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -62,6 +63,23 @@ TselectFolderDlg::TselectFolderDlg(QWidget* parent)
   connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
           &TselectFolderDlg::TreeViewChange);
   connect(m_model, &QFileSystemModel::fileRenamed, this, &TselectFolderDlg::TreeViewChange);
+  // The model lists folders in the background, so rows keep arriving above the selected folder:
+  // keep it in view until the user scrolls, clicks or types in the tree.
+  m_follow = new QTimer(this);
+  m_follow->setSingleShot(true);
+  m_follow->setInterval(30);
+  connect(m_follow, &QTimer::timeout, this, [this] {
+    if (m_followCurrent && m_tree->currentIndex().isValid())
+      m_tree->scrollTo(m_tree->currentIndex(), QAbstractItemView::PositionAtCenter);
+  });
+  connect(m_model, &QAbstractItemModel::rowsInserted, m_follow, [this] {
+    if (m_followCurrent) m_follow->start();
+  });
+  connect(m_model, &QAbstractItemModel::layoutChanged, m_follow, [this] {
+    if (m_followCurrent) m_follow->start();
+  });
+  m_tree->viewport()->installEventFilter(this);
+  m_tree->installEventFilter(this);
 
   m_cbTraverse = new QCheckBox(QStringLiteral("Include sub-directory"), this);
   m_cbTraverse->setObjectName(QStringLiteral("cb_traverse"));
@@ -72,7 +90,8 @@ TselectFolderDlg::TselectFolderDlg(QWidget* parent)
   // and the click would then make a folder inside the one just created.
   m_btnNewFolder->setFocusPolicy(Qt::NoFocus);
   m_btnNewFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
-  m_btnNewFolder->setToolTip(QStringLiteral("Create a folder inside the selected one (Ctrl+Shift+N)"));
+  m_btnNewFolder->setToolTip(
+      QStringLiteral("Create a folder inside the selected one (Ctrl+Shift+N)"));
   m_btnOk = new QPushButton(QStringLiteral("OK"), this);
   m_btnOk->setObjectName(QStringLiteral("btn_ok"));
   m_btnOk->setDefault(true);
@@ -116,6 +135,7 @@ bool TselectFolderDlg::SelectPath(const QString& path) {
   for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) m_tree->expand(up);
   m_tree->setCurrentIndex(index);
   m_tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+  m_followCurrent = true;
   return true;
 }
 
@@ -152,11 +172,25 @@ void TselectFolderDlg::btn_newFolderClick() {
   TreeViewChange();
 }
 
+bool TselectFolderDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_tree || watched == m_tree->viewport()) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+        m_followCurrent = false;
+        break;
+      default:
+        break;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
 void TselectFolderDlg::keyPressEvent(QKeyEvent* event) {
   // Enter and Esc that reach the dialog during an edit belong to the edit, not to OK or Cancel.
-  if (m_tree->editing() &&
-      (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-       event->key() == Qt::Key_Escape)) {
+  if (m_tree->editing() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                            event->key() == Qt::Key_Escape)) {
     event->accept();
     return;
   }

@@ -51,6 +51,7 @@ class TselectFolderDlg : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void TreeViewChange();
@@ -61,6 +62,8 @@ class TselectFolderDlg : public QDialog {
   QPushButton* m_btnNewFolder = nullptr;
   QPushButton* m_btnOk = nullptr;
   QPushButton* m_btnCancel = nullptr;
+  class QTimer* m_follow = nullptr;
+  bool m_followCurrent = false;  // keep the current folder in view while rows arrive
 };
 
 // Shows the folder chooser over `parent`. On OK: Path := the chosen folder, Traverse := the box,

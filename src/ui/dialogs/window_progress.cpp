@@ -20,12 +20,22 @@ void WindowProgress::step(int increment) {
   if (m_dialog) m_dialog->ProgressBarStep(increment);
 }
 
+void WindowProgress::setMaximum(int count) {
+  if (m_dialog) m_dialog->SetProgressMaxValue(count);
+}
+
 bool WindowProgress::isCancelled() const { return m_dialog && m_dialog->IsCancel(); }
 
 // The window may already be gone with its parent; QPointer then holds null.
 void WindowProgress::end() {
   delete m_dialog.data();
   m_dialog = nullptr;
+}
+
+bool WindowProgress::askStop() {
+  if (!m_dialog) return true;
+  m_dialog->btn_cancelClick();
+  return m_dialog && m_dialog->IsCancel();
 }
 
 void WindowProgress::processEvents() { QApplication::processEvents(); }

@@ -21,10 +21,18 @@ QString WindowPrompter::displayText(const QString& text) {
 int WindowPrompter::showMessage(const Message& message) {
   QMessageBox::Icon icon = QMessageBox::Information;
   switch (message.Kind) {
-    case MessageKind::Information: icon = QMessageBox::Information; break;
-    case MessageKind::Warning: icon = QMessageBox::Warning; break;
-    case MessageKind::Error: icon = QMessageBox::Critical; break;
-    case MessageKind::Confirmation: icon = QMessageBox::Question; break;
+    case MessageKind::Information:
+      icon = QMessageBox::Information;
+      break;
+    case MessageKind::Warning:
+      icon = QMessageBox::Warning;
+      break;
+    case MessageKind::Error:
+      icon = QMessageBox::Critical;
+      break;
+    case MessageKind::Confirmation:
+      icon = QMessageBox::Question;
+      break;
   }
   struct Pair {
     MessageButton ours;

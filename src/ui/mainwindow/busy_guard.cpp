@@ -1,6 +1,9 @@
 #include "busy_guard.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QShortcut>
 #include <QWidget>
 
 namespace talvenor::ui {
@@ -46,6 +49,21 @@ void BusyState::holdAction(QAction* action) {
                             [this, action] { m_wanted.erase(action); }));
 }
 
+bool BusyState::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type t = event->type();
+  if (t != QEvent::DragEnter && t != QEvent::DragMove && t != QEvent::Drop) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget) return false;
+  for (const auto& owner : m_actionOwners)
+    if (owner && widget->window() == owner) {
+      // Refused: the drag shows "no drop here" and nothing is added during the work.
+      event->ignore();
+      if (t != QEvent::Drop) static_cast<QDropEvent*>(event)->setDropAction(Qt::IgnoreAction);
+      return true;
+    }
+  return false;
+}
+
 void BusyState::enter() {
   if (m_depth++ > 0) {
     // Actions made since the outer work began are held as well.
@@ -65,13 +83,23 @@ void BusyState::enter() {
       w->setAcceptDrops(false);
     }
   for (const auto& owner : m_actionOwners)
-    if (owner)
+    if (owner) {
       for (QAction* a : owner->findChildren<QAction*>()) holdAction(a);
+      for (QShortcut* sc : owner->findChildren<QShortcut*>()) {
+        m_shortcutsWereEnabled.emplace_back(sc, sc->isEnabled());
+        sc->setEnabled(false);
+      }
+    }
+  QCoreApplication::instance()->installEventFilter(this);
   emit busyChanged(true);
 }
 
 void BusyState::leave() {
   if (m_depth == 0 || --m_depth > 0) return;
+  QCoreApplication::instance()->removeEventFilter(this);
+  for (const auto& [shortcut, on] : m_shortcutsWereEnabled)
+    if (shortcut) shortcut->setEnabled(on);
+  m_shortcutsWereEnabled.clear();
   for (const auto& c : m_watch) disconnect(c);
   m_watch.clear();
   m_settingFromGuard = true;

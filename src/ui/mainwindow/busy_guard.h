@@ -2,8 +2,9 @@
 // downloading, rotating thumbnails), which keeps pumping window events while it runs.
 //
 // While busy, every command of the window is off: the registered roots (the window's central
-// widget and menu bar) are disabled, every QAction below the registered windows is disabled,
-// and registered drop targets refuse drops. Work that ends restores exactly the enabled states
+// widget and menu bar) are disabled, every QAction and QShortcut below the registered windows is
+// disabled, registered drop targets refuse drops, and no drag reaches any widget of those windows
+// (so a list view that accepts drops on its own needs no registration). Work that ends restores exactly the enabled states
 // the commands would have had: an action switched on or off by code during the run gets that
 // state back afterwards, not its state from before the run.
 //
@@ -21,6 +22,7 @@
 #include <QPointer>
 
 class QAction;
+class QShortcut;
 class QWidget;
 
 namespace talvenor::ui {
@@ -41,12 +43,19 @@ class BusyState : public QObject {
 
   bool isBusy() const { return m_depth > 0; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ public:
+
   // The running work's stop request: returns true when the work agreed to stop (a progress
   // window may first ask the user). Set by whoever starts the work, for the guard's duration.
   void setCancelHandler(std::function<bool()> handler) { m_cancel = std::move(handler); }
   // Asks the running work to stop; false when nothing runs, there is no handler, or the user
   // chose to go on.
   bool requestCancel();
+  // True when the running work can be asked to stop.
+  bool canCancel() const { return isBusy() && static_cast<bool>(m_cancel); }
 
  signals:
   void busyChanged(bool busy);
@@ -68,6 +77,7 @@ class BusyState : public QObject {
   std::map<QWidget*, bool> m_dropsWereAccepted;
   // The enabled state each held action should have after the work (updated when code sets it).
   std::map<QAction*, bool> m_wanted;
+  std::vector<std::pair<QPointer<QShortcut>, bool>> m_shortcutsWereEnabled;
   std::vector<QMetaObject::Connection> m_watch;
   std::function<bool()> m_cancel;
 };

@@ -64,6 +64,8 @@ ProfileBar::ProfileBar(QWidget* parent) : QWidget(parent) {
   row->addWidget(m_save);
   row->addWidget(m_delete);
   row->addStretch(1);
+  connect(m_selector, &QComboBox::currentIndexChanged, this,
+          [this](int index) { m_delete->setEnabled(index > 0); });
   fillProfiles({});
 }
 

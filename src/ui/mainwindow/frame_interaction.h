@@ -1,62 +1,47 @@
-// The window's plain answers to the engine's questions and its plain progress window, used
-// until the dialogs of the dialogs/ folder take over (TMainForm::setInteraction).
+// The window's progress for long work, as the frame needs it: the engine's ProgressSink plus a
+// way to ask the running work to stop (closing the window during a run).
 //
-// FramePrompter shows message boxes with the caption "Talvenor" and asks the same-name question
-// with Rename/Overwrite/Skip/Cancel buttons. FrameProgress is a progress dialog whose Cancel,
-// Esc and close button all ask to stop; askStop() is what the window calls when it is closed
-// during a run.
+// DialogProgress drives the progress window of the dialogs folder (WindowProgress/TprocessDlg):
+// askStop() presses its Cancel, so a conversion asks "Are you sure you want to stop
+// converting?" first, exactly as the window's own Cancel, Esc and close button do.
 #pragma once
 
-#include <QPointer>
-
 #include "progress.h"
-#include "prompter.h"
+#include "dialogs/window_progress.h"
 
-class QProgressDialog;
 class QWidget;
 
 namespace talvenor::ui {
 
 inline const QString kCaption = QStringLiteral("Talvenor");
 
-class FramePrompter : public Prompter {
- public:
-  explicit FramePrompter(QWidget* parent) : m_parent(parent) {}
-  int showMessage(const Message& message) override;
-  SameNameAnswer askSameName(const QString& tip, const QString& fileName,
-                             bool showApplyToAll) override;
-
- private:
-  QPointer<QWidget> m_parent;
-};
-
-// A progress window that can be stopped; what the window needs besides ProgressSink.
 class StoppableProgress : public ProgressSink {
  public:
   // Asks to stop the running work (may ask the user first); true when it will stop.
   virtual bool askStop() = 0;
 };
 
-class FrameProgress : public StoppableProgress {
+class DialogProgress : public StoppableProgress {
  public:
-  explicit FrameProgress(QWidget* parent) : m_parent(parent) {}
-  ~FrameProgress() override;
-  void begin(int count, const QString& text) override;
-  void step(int increment) override;
-  bool isCancelled() const override { return m_cancelled; }
-  void end() override;
-  void processEvents() override;
+  explicit DialogProgress(QWidget* parent) : m_progress(parent) {}
+  void begin(int count, const QString& text) override { m_progress.begin(count, text); }
+  void step(int increment) override { m_progress.step(increment); }
+  bool isCancelled() const override { return m_progress.isCancelled(); }
+  void end() override { m_progress.end(); }
+  void processEvents() override { m_progress.processEvents(); }
   void miniStep() override {}
   void setMiniLabel(const QString&) override {}
-  int miniLabelWidth() const override { return 300; }
-  int textWidth(const QString& text) const override;
+  int miniLabelWidth() const override { return m_progress.miniLabelWidth(); }
+  int textWidth(const QString& text) const override { return m_progress.textWidth(text); }
+  void sourceFailed(int index, const QString& path, const QString& reason) override {
+    m_progress.sourceFailed(index, path, reason);
+  }
   bool askStop() override;
 
+  WindowProgress& window() { return m_progress; }
+
  private:
-  QPointer<QWidget> m_parent;
-  QPointer<QProgressDialog> m_dialog;
-  bool m_cancelled = false;
-  bool m_asking = false;
+  WindowProgress m_progress;
 };
 
 }  // namespace talvenor::ui

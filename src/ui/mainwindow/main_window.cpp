@@ -20,10 +20,15 @@
 #include "frame_bars.h"
 #include "frame_interaction.h"
 #include "frame_slot.h"
+#include "dialogs/dialog_rules.h"
+#include "dialogs/form_about_dlg.h"
+#include "dialogs/load_from_url_dlg.h"
+#include "dialogs/web_link.h"
+#include "dialogs/window_prompter.h"
 #include "image_manager.h"
+#include "listview/image_list_area.h"
 #include "profile_manager.h"
 #include "skins/skin.h"
-#include "web_address.h"
 
 namespace talvenor::ui {
 
@@ -60,8 +65,8 @@ TMainForm::TMainForm(Options options, QWidget* parent)
   setObjectName(QStringLiteral("TMainForm"));
   setWindowTitle(kCaption);
   m_busy = new BusyState(this);
-  m_ownPrompter = std::make_unique<FramePrompter>(this);
-  m_ownProgress = std::make_unique<FrameProgress>(this);
+  m_ownPrompter = std::make_unique<WindowPrompter>(this);
+  m_ownProgress = std::make_unique<DialogProgress>(this);
   m_prompter = m_options.Messages ? m_options.Messages : m_ownPrompter.get();
   m_progress = m_ownProgress.get();
   if (m_options.PicturesFolder.isEmpty()) m_options.PicturesFolder = picturesFolder();
@@ -76,6 +81,9 @@ TMainForm::TMainForm(Options options, QWidget* parent)
                    [this](const QString& text) { showError(text); });
   fillFromServices();
   connectFrameCommands();
+  m_urlDialog = new TLoadFromURLDlg(this);
+  m_urlDialog->Initialize();
+  m_imageList = new ImageListArea(*this);
 
   m_busy->addRoot(centralWidget());
   m_busy->addRoot(menuBar());
@@ -152,17 +160,24 @@ void TMainForm::buildFrame() {
   setCentralWidget(central);
   statusBar()->setSizeGripEnabled(true);
 
-  // The two links at the bottom.
-  auto* links = new QLabel(statusBar());
-  links->setObjectName(QStringLiteral("lbl_links"));
-  links->setTextFormat(Qt::RichText);
-  links->setText(QStringLiteral("<a href=\"feedback\">%1</a> &nbsp; <a href=\"home\">%2</a>")
-                     .arg(tr("Submit Feedback").toHtmlEscaped(), tr("Home Page").toHtmlEscaped()));
-  links->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-  statusBar()->addPermanentWidget(links);
-  connect(links, &QLabel::linkActivated, this, [this](const QString& which) {
-    (which == QStringLiteral("home") ? m_actions.homePage : m_actions.feedback)->trigger();
-  });
+  // The two links at the bottom: flat buttons, so that a skin can colour them.
+  for (auto [text, name, action] :
+       {std::tuple{tr("Submit Feedback"), "lnk_SubmitFeedback", m_actions.feedback},
+        std::tuple{tr("Home Page"), "lnk_HomePage", m_actions.homePage}}) {
+    auto* link = new QToolButton(statusBar());
+    link->setObjectName(QString::fromLatin1(name));
+    link->setText(text);
+    link->setAutoRaise(true);
+    link->setCursor(Qt::PointingHandCursor);
+    QFont f = link->font();
+    f.setUnderline(true);
+    link->setFont(f);
+    QPalette pal = link->palette();
+    pal.setColor(QPalette::ButtonText, pal.color(QPalette::Link));
+    link->setPalette(pal);
+    statusBar()->addPermanentWidget(link);
+    connect(link, &QToolButton::clicked, action, &QAction::trigger);
+  }
 
   resize(1180, 760);
   setMinimumSize(900, 600);
@@ -216,10 +231,7 @@ void TMainForm::connectFrameCommands() {
       showError(tr("Invalid program data."));
       return;
     }
-    Message m;
-    m.Kind = MessageKind::Information;
-    m.Text = info->AppVerName + u'\n' + info->AppCopyright;
-    m_prompter->showMessage(m);
+    ShowAbout(&*info, this);
   });
 }
 
@@ -237,10 +249,10 @@ void TMainForm::showError(const QString& text) {
 }
 
 bool TMainForm::openWebAddress(const QString& address) {
-  const QUrl url = WebAddress(address);
   bool opened = false;
-  if (!url.isEmpty())
-    opened = m_options.OpenUrl ? m_options.OpenUrl(url) : QDesktopServices::openUrl(url);
+  if (IsWebAddress(address))
+    opened = m_options.OpenUrl ? m_options.OpenUrl(QUrl(address.trimmed()))
+                               : OpenWebAddress(address);
   if (!opened) showError(tr("Can't open URL:") + address);
   return opened;
 }
@@ -275,7 +287,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     // Never free the engine under a running operation: ask it to stop, close once it has.
     event->ignore();
     if (m_closePending) return;
-    if (!m_busy->requestCancel()) return;
+    // Work that can't be stopped is waited for; work that can is asked first (the user may
+    // choose to let it go on, and the window stays).
+    if (m_busy->canCancel() && !m_busy->requestCancel()) return;
     m_closePending = true;
     connect(m_busy, &BusyState::idle, this, &QWidget::close,
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));

@@ -6,11 +6,12 @@
 //   taskListSlot()    the task-list column; holds taskList(), a placeholder list of the six tasks
 //   panelSetSlot()    the option pages; holds pageStack(), one placeholder page per task, until
 //                     the panel set (which owns its pages) is put in with replace()
-//   imageAreaSlot()   the "Image List" area (list view / preview), a tip placeholder until then
+//   imageAreaSlot()   the "Image List" area, filled by imageList() (list view / preview)
 //   destinationBar()  destination, Browse, Open, same-folder box and the convert picture
 //   actions()         every menu command, created once (MainActions)
 // Long work runs under busy() (BusyGuard): every command, action and drop is off, and closing the
-// window asks the work to stop and closes when it has ended. runConversion() is the convert
+// window asks the work to stop (work without a cancel handler is waited for) and closes when it
+// has ended. runConversion() is the convert
 // command's way to the engine. Questions go to prompter(), progress to progress(); the dialogs
 // are plugged in with setInteraction().
 //
@@ -36,6 +37,7 @@ class QGroupBox;
 class QLabel;
 
 namespace talvenor {
+class TLoadFromURLDlg;
 class Prompter;
 class ProgressSink;
 }  // namespace talvenor
@@ -43,6 +45,7 @@ class ProgressSink;
 namespace talvenor::ui {
 
 class DestinationBar;
+class ImageListArea;
 class FrameSlot;
 class ProfileBar;
 class StoppableProgress;
@@ -72,6 +75,10 @@ class TMainForm : public QMainWindow {
   FrameSlot* panelSetSlot() const { return m_panelSlot; }
   FrameSlot* imageAreaSlot() const { return m_imageSlot; }
   QGroupBox* imageGroup() const { return m_imageGroup; }
+  // The image list (model, thumbnails, panel) in the image area.
+  ImageListArea* imageList() const { return m_imageList; }
+  // The URL dialog, made at start-up and kept hidden until "Add from URL" uses it.
+  TLoadFromURLDlg* urlDialog() const { return m_urlDialog; }
   QListWidget* taskList() const;     // the placeholder, null once replaced
   QStackedWidget* pageStack() const; // the placeholder, null once replaced
 
@@ -121,6 +128,8 @@ class TMainForm : public QMainWindow {
   FrameSlot* m_panelSlot = nullptr;
   FrameSlot* m_imageSlot = nullptr;
   QGroupBox* m_imageGroup = nullptr;
+  ImageListArea* m_imageList = nullptr;
+  TLoadFromURLDlg* m_urlDialog = nullptr;
   QPointer<QListWidget> m_taskPlaceholder;
   QPointer<QStackedWidget> m_pagePlaceholder;
   QString m_skinName;

@@ -7,7 +7,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
+#include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -20,6 +20,7 @@
 #include "profile_manager.h"
 #include "profile_store_loader.h"
 #include "program_data.h"
+#include "dialogs/window_prompter.h"
 #include "skins/skin.h"
 
 namespace talvenor::ui {
@@ -31,40 +32,6 @@ QString appTitle() {
   return name.isEmpty() ? QStringLiteral("Talvenor") : name;
 }
 
-// Message boxes with the application title; mini mode asks no same-name question (its names
-// avoid existing files), so one would be answered Skip.
-class MiniMessages : public Prompter {
- public:
-  explicit MiniMessages(QWidget* parent) : m_parent(parent) {}
-  int showMessage(const Message& message) override {
-    QMessageBox box(m_parent);
-    box.setWindowTitle(appTitle());
-    box.setText(message.Text);
-    box.setIcon(message.Kind == MessageKind::Error     ? QMessageBox::Critical
-                : message.Kind == MessageKind::Warning ? QMessageBox::Warning
-                : message.Kind == MessageKind::Confirmation ? QMessageBox::Question
-                                                            : QMessageBox::Information);
-    QMessageBox::StandardButtons buttons;
-    if (message.Buttons & mbOK) buttons |= QMessageBox::Ok;
-    if (message.Buttons & mbCancel) buttons |= QMessageBox::Cancel;
-    if (message.Buttons & mbYes) buttons |= QMessageBox::Yes;
-    if (message.Buttons & mbNo) buttons |= QMessageBox::No;
-    box.setStandardButtons(buttons ? buttons : QMessageBox::Ok);
-    switch (box.exec()) {
-      case QMessageBox::Ok: return mrOk;
-      case QMessageBox::Yes: return mrYes;
-      case QMessageBox::No: return mrNo;
-      default: return mrCancel;
-    }
-  }
-  SameNameAnswer askSameName(const QString&, const QString&, bool) override {
-    return SameNameAnswer{mrSkip, false};
-  }
-
- private:
-  QWidget* m_parent;
-};
-
 }  // namespace
 
 TForm1::TForm1(Options options, QWidget* parent)
@@ -73,7 +40,9 @@ TForm1::TForm1(Options options, QWidget* parent)
       m_options(std::move(options)) {
   setObjectName(QStringLiteral("TForm1"));
   setWindowTitle(appTitle());
-  m_ownMessages = std::make_unique<MiniMessages>(this);
+  auto messages = std::make_unique<WindowPrompter>(this);
+  messages->setCaption(appTitle());
+  m_ownMessages = std::move(messages);
   m_messages = m_options.Messages ? m_options.Messages : m_ownMessages.get();
 
   auto* column = new QVBoxLayout(this);
@@ -82,6 +51,9 @@ TForm1::TForm1(Options options, QWidget* parent)
   m_label->setObjectName(QStringLiteral("lbl_FileName"));
   m_label->setTextFormat(Qt::PlainText);
   m_label->setMinimumHeight(2 * m_label->fontMetrics().height());
+  // The engine fits the current file into the label's width (DealStr): a long path must never
+  // widen the window.
+  m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   column->addWidget(m_label);
   auto* row = new QHBoxLayout;
@@ -97,12 +69,15 @@ TForm1::TForm1(Options options, QWidget* parent)
   row->addWidget(m_cancel);
   column->addLayout(row);
   setMinimumSize(383, 83);
+  resize(420, 83);
   connect(m_cancel, &QPushButton::clicked, this, [this] { m_cancelled = true; });
 }
 
 TForm1::~TForm1() = default;
 
 void TForm1::placeAtCorner() {
+  ensurePolished();
+  if (layout()) layout()->activate();
   adjustSize();
   QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
@@ -115,6 +90,7 @@ int TForm1::run() {
   placeAtCorner();
   show();
   QCoreApplication::processEvents();
+  placeAtCorner();  // the window manager's frame is known once shown
   const int rc = StartConvert();
   m_running = false;
   hide();
@@ -176,13 +152,15 @@ int TForm1::StartConvert() {
     if (!QFileInfo(f).isFile()) ++missing;
 
   m_bar->setMaximum(static_cast<int>(request->Files.size()));
+  if (m_cancelled) return meCancelled;  // Cancel or closed while the job was being made
   TPBImageManager engine(m_messages, this);
   engine.Initialize(where.defaultSkin());
   m_running = true;
   emit started();
   const TConvertReturnInfo result = engine.ConvertImages(job);
   m_running = false;
-  if (!engine.lastError().isEmpty() && !m_cancelled) refuse(engine.lastError());
+  if (m_cancelled) return meCancelled;  // stopped by the user: nothing more to show
+  if (!engine.lastError().isEmpty()) refuse(engine.lastError());
 
   // The folder is opened also after a partial run, so that what was made can be seen.
   const QString destination = job.DesFolder;
@@ -195,7 +173,6 @@ int TForm1::StartConvert() {
     refuse(QStringLiteral("Open Folder Failed"));
   }
 
-  if (m_cancelled) return meCancelled;
   const bool all = missing == 0 && engine.lastError().isEmpty() && result.Total > 0 &&
                    result.Converted == result.Total;
   return all ? meAllConverted : meSomeNotConverted;
@@ -214,9 +191,10 @@ int TForm1::textWidth(const QString& text) const {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  // Closing is Cancel: nothing starts afterwards, and a run stops through the engine (run()
+  // returns once the engine has cleaned up).
+  m_cancelled = true;
   if (m_running) {
-    // Stop through the engine; run() ends once the engine has cleaned up.
-    m_cancelled = true;
     event->ignore();
     return;
   }

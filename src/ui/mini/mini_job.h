@@ -29,6 +29,12 @@ struct MiniRequest {
   QStringList Files;  // in the given order
 };
 
+// True when the program's arguments (without the program name) ask for mini mode: the first one
+// is exactly "mini" ("Mini" or "MINI" open the main window).
+inline bool IsMiniCommandLine(const QStringList& args) {
+  return !args.isEmpty() && args.first() == QStringLiteral("mini");
+}
+
 // The arguments after "mini". Without a profile or a file: std::nullopt and the message.
 std::optional<MiniRequest> ParseMiniArguments(const QStringList& args, QString* message);
 

@@ -2,15 +2,31 @@
 
 #include <zlib.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
+#include <QEvent>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace talvenor::ui {
 
 namespace {
 constexpr qsizetype kMaxSheet = 4 * 1024 * 1024;
-}
+
+// A list made after the sheet was set measures its rows before the sheet polishes it (the rows
+// then ignore the sheet's padding): lay the rows out again once the view is polished.
+class RelayoutViews : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Polish)
+      if (auto* view = qobject_cast<QAbstractItemView*>(watched))
+        QTimer::singleShot(0, view, [view] { view->doItemsLayout(); });
+    return false;
+  }
+};
+}  // namespace
 
 std::optional<QByteArray> GunzipSkin(const QByteArray& data) {
   if (data.size() < 18 || static_cast<unsigned char>(data[0]) != 0x1f ||
@@ -54,7 +70,18 @@ std::optional<QString> LoadSkinSheet(const QString& path) {
 bool ApplySkin(QApplication& app, const QString& path) {
   const std::optional<QString> sheet = LoadSkinSheet(path);
   if (!sheet) return false;
+  // Clear first: going from one sheet straight to another keeps some sizes of the old one
+  // (list rows laid out with the previous padding).
+  static RelayoutViews* relayout = nullptr;
+  if (!relayout) {
+    relayout = new RelayoutViews(&app);
+    app.installEventFilter(relayout);
+  }
+  app.setStyleSheet(QString());
   app.setStyleSheet(*sheet);
+  for (QWidget* w : QApplication::allWidgets()) {
+    if (auto* view = qobject_cast<QAbstractItemView*>(w)) view->doItemsLayout();
+  }
   return true;
 }
 

@@ -49,7 +49,8 @@ class ConvertCompletedDlgTest : public QObject {
     QVERIFY(dlg.dontShowBox()->isVisible());
     QVERIFY(dlg.height() < full.height());
     dlg.hide();
-    onNextModal<TconvertCompletedDlg>([](TconvertCompletedDlg* d) { QTest::keyClick(d, Qt::Key_Return); });
+    onNextModal<TconvertCompletedDlg>(
+        [](TconvertCompletedDlg* d) { QTest::keyClick(d, Qt::Key_Return); });
     QCOMPARE(dlg.exec(), mrNo);
   }
 

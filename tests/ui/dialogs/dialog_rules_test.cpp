@@ -17,7 +17,8 @@ class DialogRulesTest : public QObject {
     const auto exists = [&taken](const QString& p) { return taken.contains(p); };
     QCOMPARE(NewFolderPath(QStringLiteral("/pics"), exists), QStringLiteral("/pics/New Folder"));
     taken << QStringLiteral("/pics/New Folder");
-    QCOMPARE(NewFolderPath(QStringLiteral("/pics/"), exists), QStringLiteral("/pics/New Folder(1)"));
+    QCOMPARE(NewFolderPath(QStringLiteral("/pics/"), exists),
+             QStringLiteral("/pics/New Folder(1)"));
     taken << QStringLiteral("/pics/New Folder(1)");
     QCOMPARE(NewFolderPath(QStringLiteral("/pics"), exists), QStringLiteral("/pics/New Folder(2)"));
     // A gap is filled: the first free number counts, not the highest.
@@ -70,10 +71,14 @@ class DialogRulesTest : public QObject {
   void profileNames_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("slashes") << "a/b\\c" << "abc";
-    QTest::newRow("only slashes") << "/\\//" << "";
-    QTest::newRow("other unsafe characters stay") << "a:b*c?\"<>|" << "a:b*c?\"<>|";
-    QTest::newRow("unchanged") << "Web 800px" << "Web 800px";
+    QTest::newRow("slashes") << "a/b\\c"
+                             << "abc";
+    QTest::newRow("only slashes") << "/\\//"
+                                  << "";
+    QTest::newRow("other unsafe characters stay") << "a:b*c?\"<>|"
+                                                  << "a:b*c?\"<>|";
+    QTest::newRow("unchanged") << "Web 800px"
+                               << "Web 800px";
   }
   void profileNames() {
     QFETCH(QString, typed);
@@ -95,6 +100,7 @@ class DialogRulesTest : public QObject {
     QTest::newRow("no scheme") << "www.example.com" << false;
     QTest::newRow("no host") << "http://" << false;
     QTest::newRow("empty") << "" << false;
+    QTest::newRow("markup in it") << "https://example.com/<script>" << false;
     QTest::newRow("ftp") << "ftp://example.com/" << false;
   }
   void webAddresses() {
@@ -108,6 +114,16 @@ class DialogRulesTest : public QObject {
     info.VersionInfo = QStringLiteral("2.0");
     info.VersionBuild = QStringLiteral("100");
     QCOMPARE(AboutVersionText(info), QStringLiteral("Version 2.0(Build 100)"));
+  }
+
+  void linkColours() {
+    const QColor blue(0, 0, 255);
+    QCOMPARE(ReadableLinkColor(blue, QColor(Qt::white)), blue);  // stands out already
+    const QColor onDark = ReadableLinkColor(blue, QColor(0x1f, 0x24, 0x28));
+    QVERIFY(onDark.lightness() - QColor(0x1f, 0x24, 0x28).lightness() >= 100);
+    QCOMPARE(onDark.toHsl().hslHue(), blue.toHsl().hslHue());
+    const QColor onLight = ReadableLinkColor(QColor(200, 220, 255), QColor(0xf4, 0xf6, 0xf8));
+    QVERIFY(QColor(0xf4, 0xf6, 0xf8).lightness() - onLight.lightness() >= 100);
   }
 
   void completionText() {
@@ -133,7 +149,8 @@ class DialogRulesTest : public QObject {
   void fitFileName() {
     const auto width = [](const QString& t) { return 7 * int(t.size()); };
     QCOMPARE(FitFileName(QStringLiteral("/a/b.jpg"), width, 70), QStringLiteral("/a/b.jpg"));
-    const QString fitted = FitFileName(QStringLiteral("/abcdefghi/jklmnopqr/stuvwxyz.jpg"), width, 70);
+    const QString fitted =
+        FitFileName(QStringLiteral("/abcdefghi/jklmnopqr/stuvwxyz.jpg"), width, 70);
     const QStringList lines = fitted.split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0], QStringLiteral("/abcdefghi"));

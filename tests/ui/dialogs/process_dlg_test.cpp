@@ -7,11 +7,11 @@
 #include <QTest>
 
 #include "dialog_test_util.h"
+#include "dialogs/process_dlg.h"
+#include "dialogs/window_progress.h"
 #include "image_manager.h"
 #include "imaging.h"
-#include "dialogs/process_dlg.h"
 #include "scripted_interaction.h"
-#include "dialogs/window_progress.h"
 
 using namespace talvenor;
 using talvenor::test::answerNextMessageBox;
@@ -26,7 +26,8 @@ class ProcessDlgTest : public QObject {
 
   void texts_data() {
     QTest::addColumn<QString>("text");
-    for (const char* t : {"Converting...", "Analysing...", "Loading...", "Downloading...", "Rotating..."})
+    for (const char* t :
+         {"Converting...", "Analysing...", "Loading...", "Downloading...", "Rotating..."})
       QTest::newRow(t) << QString::fromLatin1(t);
   }
   // Each operation's text is the caption and the tip; the gauge counts steps out of `count`.
@@ -84,7 +85,8 @@ class ProcessDlgTest : public QObject {
   // A conversion asks first: No leaves the run going and the window shown, Yes stops and hides.
   void cancelConversionAsks_data() {
     QTest::addColumn<QString>("how");
-    for (const char* how : {"button", "esc", "close"}) QTest::newRow(how) << QString::fromLatin1(how);
+    for (const char* how : {"button", "esc", "close"})
+      QTest::newRow(how) << QString::fromLatin1(how);
   }
   void cancelConversionAsks() {
     QFETCH(QString, how);
@@ -168,6 +170,24 @@ class ProcessDlgTest : public QObject {
     QVERIFY(progress.dialog() == nullptr);
   }
 
+  // Closing the main window during a run asks through askStop, as the Cancel button does.
+  void askStopAsksForConversions() {
+    WindowProgress progress;
+    QVERIFY(progress.askStop());  // nothing running
+    progress.begin(5, QStringLiteral("Converting..."));
+    answerNextMessageBox(QMessageBox::No);
+    QVERIFY(!progress.askStop());
+    QVERIFY(!progress.isCancelled());
+    answerNextMessageBox(QMessageBox::Yes);
+    QVERIFY(progress.askStop());
+    QVERIFY(progress.isCancelled());
+    progress.end();
+    progress.begin(5, QStringLiteral("Downloading..."));
+    QVERIFY(progress.askStop());  // no question outside conversions
+    QVERIFY(progress.isCancelled());
+    progress.end();
+  }
+
  private:
   static void press(TprocessDlg& dlg, const QString& how) {
     if (how == QLatin1String("button"))
@@ -194,7 +214,8 @@ class ProcessDlgTest : public QObject {
     TConvertInfo job;
     job.Format = ifJpg;
     job.SrcFiles = src;
-    for (int i = 0; i < src.size(); ++i) job.DesFiles << dir.filePath(QStringLiteral("out%1.jpg").arg(i));
+    for (int i = 0; i < src.size(); ++i)
+      job.DesFiles << dir.filePath(QStringLiteral("out%1.jpg").arg(i));
     job.ImageCount = static_cast<int>(src.size());
     return job;
   }

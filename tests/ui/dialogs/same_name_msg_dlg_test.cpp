@@ -4,11 +4,13 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "dialog_test_util.h"
 #include "dialogs/same_name_msg_dlg.h"
 #include "dialogs/window_prompter.h"
+#include "job_assembly.h"
 
 using namespace talvenor;
 using talvenor::test::answerNextMessageBox;
@@ -36,8 +38,9 @@ class SameNameMsgDlgTest : public QObject {
     dlg.Initialize(tip, true);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Such A File Already Exists"));
     QCOMPARE(dlg.tipText(), tip);
-    const QStringList texts = {button(&dlg, "btn_Rename")->text(), button(&dlg, "btn_Overwrite")->text(),
-                               button(&dlg, "btn_Skip")->text(), button(&dlg, "btn_Cancel")->text()};
+    const QStringList texts = {
+        button(&dlg, "btn_Rename")->text(), button(&dlg, "btn_Overwrite")->text(),
+        button(&dlg, "btn_Skip")->text(), button(&dlg, "btn_Cancel")->text()};
     QCOMPARE(texts, (QStringList{"&Rename", "&Overwrite", "&Skip", "Cancel"}));
   }
 
@@ -167,6 +170,48 @@ class SameNameMsgDlgTest : public QObject {
                                   QStringLiteral("/out/x.png"), true);
     QCOMPARE(answer.Choice, mrCancel);
     QVERIFY(answer.ApplyToAll);
+  }
+
+  // The window's naming of a job asks through the dialog: with "Apply to all" ticked on the first
+  // clash, Rename answers the second one too, without a second window.
+  void jobNamingAsksOnceWithApplyToAll() {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("out"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QStringList sources;
+    for (const char* name : {"a", "b"}) {
+      const QString src = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
+      QFile(src).open(QIODevice::WriteOnly);
+      QFile(out + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".jpg"))
+          .open(QIODevice::WriteOnly);
+      sources << src;
+    }
+    TConvertInfo job;
+    job.Format = ifJpg;
+    job.PreNameIdx = rpOriginalName;
+    job.DesFolder = out;
+    WindowPrompter prompter;
+    int windows = 0;
+    QString tip;
+    bool boxShown = false;
+    onNextModal<TSameNameMsgDlg>([&](TSameNameMsgDlg* d) {
+      ++windows;
+      tip = d->tipText();
+      boxShown = d->applyToAllBox()->isVisible();
+      QTest::mouseClick(d->applyToAllBox(), Qt::LeftButton, {}, QPoint(6, 6));
+      QTest::keyClick(d, Qt::Key_Return);  // Rename
+    });
+    const QStringList outputs = GetOutputFileNames(sources, job, NamingOptions{}, prompter);
+    QCOMPARE(windows, 1);
+    QCOMPARE(tip, QStringLiteral("The file already exists"));
+    QVERIFY(boxShown);
+    QCOMPARE(outputs.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+      QVERIFY2(outputs[i].startsWith(out + QLatin1Char('/')), qPrintable(outputs[i]));
+      QVERIFY2(!QFileInfo::exists(outputs[i]), qPrintable(outputs[i]));
+    }
+    QVERIFY(QFileInfo(outputs[0]).fileName().startsWith(QLatin1Char('a')));
+    QVERIFY(QFileInfo(outputs[1]).fileName().startsWith(QLatin1Char('b')));
   }
 
   // Message boxes: the caption, the text as plain lines, and each button's modal result.

@@ -82,7 +82,8 @@ class SelectFolderDlgTest : public QObject {
       QTest::mouseClick(d->traverseBox(), Qt::LeftButton, {}, QPoint(6, 6));
       QTest::mouseClick(d->okButton(), Qt::LeftButton);
     });
-    QVERIFY(ShowSelectFolder(path, traverse, kSelectFolderToAdd, QStringLiteral("Select A Folder")));
+    QVERIFY(
+        ShowSelectFolder(path, traverse, kSelectFolderToAdd, QStringLiteral("Select A Folder")));
     QCOMPARE(opened, target);
     QCOMPARE(caption, QStringLiteral("Select A Folder"));
     QVERIFY(boxShown);
@@ -98,7 +99,8 @@ class SelectFolderDlgTest : public QObject {
       opened = d->CurrentFolder();
       QTest::mouseClick(d->okButton(), Qt::LeftButton);
     });
-    QVERIFY(ShowSelectFolder(path, traverse, kSelectFolderForOutput, QStringLiteral("Select Folder")));
+    QVERIFY(
+        ShowSelectFolder(path, traverse, kSelectFolderForOutput, QStringLiteral("Select Folder")));
     QCOMPARE(opened, m_pictures);
     QCOMPARE(path, m_pictures);
     QVERIFY(traverse);  // the box was hidden and checked: its state comes back as it was
@@ -107,7 +109,8 @@ class SelectFolderDlgTest : public QObject {
   // Cancel, Esc and closing leave the caller's path and box state as they were.
   void cancelLeavesPathAndBox_data() {
     QTest::addColumn<QString>("how");
-    for (const char* how : {"cancel", "esc", "close"}) QTest::newRow(how) << QString::fromLatin1(how);
+    for (const char* how : {"cancel", "esc", "close"})
+      QTest::newRow(how) << QString::fromLatin1(how);
   }
   void cancelLeavesPathAndBox() {
     QFETCH(QString, how);
@@ -125,7 +128,8 @@ class SelectFolderDlgTest : public QObject {
       else
         d->close();
     });
-    QVERIFY(!ShowSelectFolder(path, traverse, kSelectFolderToAdd, QStringLiteral("Select A Folder")));
+    QVERIFY(
+        !ShowSelectFolder(path, traverse, kSelectFolderToAdd, QStringLiteral("Select A Folder")));
     QCOMPARE(path, before);
     QVERIFY(!traverse);
   }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -10,7 +11,10 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
+#include <QShortcut>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -25,7 +29,8 @@
 #include "mainwindow/frame_interaction.h"
 #include "mainwindow/frame_slot.h"
 #include "mainwindow/main_window.h"
-#include "mainwindow/web_address.h"
+#include "dialogs/dialog_rules.h"
+#include "dialogs/load_from_url_dlg.h"
 #include "profile_store_loader.h"
 #include "program_data.h"
 #include "scripted_interaction.h"
@@ -90,12 +95,14 @@ class MainWindowTest : public QObject {
   void readsPreparedConfig();
   void missingDataFilesAndStore_data();
   void missingDataFilesAndStore();
+  void startUpOrder();
   void storeThatCannotInitialiseKeepsSettings();
   void logFallsBackToCacheNotCurrentFolder();
   void frameSlotsAndMenus();
   void busyGuardHoldsEveryCommand();
   void closeDuringConversionStopsCleanly();
   void closeDuringConversionGoesOnWhenUserSaysNo();
+  void closeDuringConversionAsksThroughTheProgressWindow();
   void linksOpenOnlyWebAddresses();
 };
 
@@ -118,6 +125,7 @@ void MainWindowTest::startsOnEmptyUserFolder() {
     QCOMPARE(window.profileBar()->selector()->count(), 1);
     QCOMPARE(window.profileBar()->selector()->itemText(0), QStringLiteral("Custom"));
     QCOMPARE(s.logFile(), world.dataHome() + QStringLiteral("/Talvenor/log/log.txt"));
+    QVERIFY(window.urlDialog() && !window.urlDialog()->isVisible());
     QVERIFY(window.close());
     QCOMPARE(s.settingsSaves(), 1);
   }
@@ -166,6 +174,23 @@ void MainWindowTest::missingDataFilesAndStore_data() {
   QTest::newRow("image filter") << "data/filter.xml"
                                 << "Can't load image filter.\n\rCheck file \"%1/data/filter.xml\" exists.";
   QTest::newRow("profile store") << "libprofileManager.so" << "Can't load profileManager.dll";
+}
+
+// Everything missing at once: the messages come in the start-up order.
+void MainWindowTest::startUpOrder() {
+  UserWorld world;
+  ProgramCopy program;
+  for (const char* f : {"data/const.dat", "data/filter.xml", "libprofileManager.so"})
+    program.removeFile(QString::fromLatin1(f));
+  ScriptedInteraction messages;
+  TMainForm window(optionsFor(program, world, &messages));
+  const QStringList texts = messageTexts(messages);
+  QCOMPARE(texts.size(), 3);
+  QVERIFY(texts[0].startsWith(QStringLiteral("Can't load program data.")));
+  QVERIFY(texts[1].startsWith(QStringLiteral("Can't load image filter.")));
+  QCOMPARE(texts[2], QStringLiteral("Can't load profileManager.dll"));
+  QVERIFY(window.services().engine() && window.services().log());
+  QVERIFY(window.close());
 }
 
 void MainWindowTest::missingDataFilesAndStore() {
@@ -312,6 +337,30 @@ void MainWindowTest::busyGuardHoldsEveryCommand() {
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
   window.imageAreaSlot()->setAcceptDrops(true);
+  // A list view of its own that takes drops, a shortcut of another part.
+  struct DropTarget : QWidget {
+    int drops = 0;
+    void dragEnterEvent(QDragEnterEvent* e) override { e->acceptProposedAction(); }
+    void dropEvent(QDropEvent* e) override {
+      ++drops;
+      e->acceptProposedAction();
+    }
+  };
+  auto* list = new DropTarget;
+  list->setAcceptDrops(true);
+  window.imageAreaSlot()->replace(list);
+  auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+K")), &window);
+  auto mime = std::make_unique<QMimeData>();
+  mime->setUrls({QUrl::fromLocalFile(world.pictures())});
+  const auto dropOn = [&](QWidget* w) {
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(w, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(w, &drop);
+    return enter.isAccepted();
+  };
+  QVERIFY(dropOn(list));
+  QCOMPARE(list->drops, 1);
   // An action another part adds later, and one that is off before the work.
   auto* later = new QAction(QStringLiteral("Later"), &window);
   window.actions().fileMenu->addAction(later);
@@ -324,6 +373,9 @@ void MainWindowTest::busyGuardHoldsEveryCommand() {
     QVERIFY(!window.centralWidget()->isEnabled());
     QVERIFY(!window.menuBar()->isEnabled());
     QVERIFY(!window.imageAreaSlot()->acceptDrops());
+    QVERIFY(!dropOn(list));
+    QCOMPARE(list->drops, 1);
+    QVERIFY(!shortcut->isEnabled());
     for (QAction* a : window.findChildren<QAction*>())
       QVERIFY2(!a->isEnabled(), qPrintable(a->objectName() + a->text()));
     // The shortcut does nothing while busy.
@@ -343,14 +395,25 @@ void MainWindowTest::busyGuardHoldsEveryCommand() {
   }
   QVERIFY(!window.busy().isBusy());
   QCOMPARE(busyChanges, 2);
+  QVERIFY(window.isVisible());
   QVERIFY(window.centralWidget()->isEnabled());
   QVERIFY(window.menuBar()->isEnabled());
   QVERIFY(window.imageAreaSlot()->acceptDrops());
+  QVERIFY(shortcut->isEnabled());
+  QVERIFY(dropOn(list));
+  QCOMPARE(list->drops, 2);
   QVERIFY(window.actions().remove->isEnabled());
   QVERIFY(!window.actions().removeAll->isEnabled());
   QVERIFY(later->isEnabled());
   QVERIFY(window.actions().add->isEnabled());
-  window.close();
+  // Closing during work that can't be stopped waits for it, then closes.
+  {
+    BusyGuard guard(window.busy());
+    QVERIFY(!window.close());
+    QVERIFY(window.isVisible());
+  }
+  QTRY_VERIFY(!window.isVisible());
+  QCOMPARE(window.services().settingsSaves(), 1);
 }
 
 namespace {
@@ -442,16 +505,47 @@ void MainWindowTest::closeDuringConversionGoesOnWhenUserSaysNo() {
   QCOMPARE(window.services().settingsSaves(), 1);
 }
 
-void MainWindowTest::linksOpenOnlyWebAddresses() {
-  QCOMPARE(WebAddress(QStringLiteral("https://example.org/help")).toString(),
-           QStringLiteral("https://example.org/help"));
-  QVERIFY(!WebAddress(QStringLiteral("HTTP://example.org")).isEmpty());
-  for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "example.org",
-                          "/usr/bin/xterm", "http://", "ftp://example.org/", ""})
-    QVERIFY2(WebAddress(QString::fromLatin1(bad)).isEmpty(), bad);
-  QCOMPARE(LabelText(QStringLiteral("<b>A & B</b>")),
-           QStringLiteral("&lt;b&gt;A &amp; B&lt;/b&gt;"));
+// With the real progress window: closing asks its stop question; Yes stops, the window closes.
+void MainWindowTest::closeDuringConversionAsksThroughTheProgressWindow() {
+  UserWorld world;
+  ProgramCopy program;
+  ScriptedInteraction messages;
+  const QString out = world.root() + QStringLiteral("/out");
+  TConvertInfo job = manyPictures(world.root() + QStringLiteral("/src"), out, 40);
+  auto window = std::make_unique<TMainForm>(optionsFor(program, world, &messages));
+  window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+  QString question;
+  bool closeSent = false;
+  QTimer poll;
+  poll.setInterval(20);
+  connect(&poll, &QTimer::timeout, this, [&] {
+    if (!closeSent && window->busy().isBusy()) {
+      closeSent = true;
+      QTimer::singleShot(0, window.get(), [&] { window->close(); });
+      return;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (box && box->isVisible()) {
+        question = box->text();
+        box->button(QMessageBox::Yes)->click();
+      }
+    }
+  });
+  poll.start();
+  const TConvertReturnInfo result = window->runConversion(job);
+  poll.stop();
+  QVERIFY(closeSent);
+  QCOMPARE(question, QStringLiteral("Are you sure you want to stop converting?"));
+  QVERIFY(result.Converted < 40);
+  QTRY_VERIFY(!window->isVisible());
+  QCOMPARE(window->services().settingsSaves(), 1);
+  for (const QString& f : QDir(out).entryList(QDir::Files))
+    QVERIFY2(f.endsWith(QStringLiteral(".jpg")), qPrintable(f));
+}
 
+void MainWindowTest::linksOpenOnlyWebAddresses() {
   UserWorld world;
   ProgramCopy program;
   QVERIFY(WriteText(program.path() + QStringLiteral("/data/const.dat"),

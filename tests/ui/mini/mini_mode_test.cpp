@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QTest>
 
@@ -225,6 +226,7 @@ void MiniModeTest::cancelAndCloseStopThroughTheEngine() {
     });
   });
   QCOMPARE(r.Exit, int(meCancelled));
+  QCOMPARE(r.Opened, QStringList());  // stopped by the user: no folder pops up
   const QStringList made = filesIn(world.root() + QStringLiteral("/in/Talvenor Converted"));
   QVERIFY2(made.size() >= 2 && made.size() < 30, qPrintable(made.join(u',')));
   for (const QString& f : made) QVERIFY2(f.endsWith(QStringLiteral(".png")), qPrintable(f));
@@ -245,8 +247,24 @@ void MiniModeTest::partialRunIsNotSuccess() {
 }
 
 void MiniModeTest::windowSitsAtTheCornerOnTop() {
+  QVERIFY(IsMiniCommandLine({QStringLiteral("mini"), QStringLiteral("0"), QStringLiteral("a.jpg")}));
+  for (const char* other : {"Mini", "MINI", " mini", "mini ", "-mini", "a.jpg"})
+    QVERIFY2(!IsMiniCommandLine({QString::fromLatin1(other), QStringLiteral("0")}), other);
+  QVERIFY(!IsMiniCommandLine({}));
+
+  UserWorld world;
+  ScriptedInteraction messages;
   TForm1::Options o;
+  o.Messages = &messages;
+  o.ApplySkin = false;
+  o.Where = AppLocations::inFolder(world.root());
   TForm1 form(o);
+  QCOMPARE(form.run(), int(meRefused));  // no arguments
+  const QRect area = form.screen()->availableGeometry();
+  const QRect frame = form.frameGeometry();
+  QVERIFY2(qAbs(frame.right() - area.right()) <= 1 && qAbs(frame.bottom() - area.bottom()) <= 1,
+           qPrintable(QStringLiteral("%1,%2 %3x%4")
+                          .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
   QVERIFY(form.windowFlags() & Qt::WindowStaysOnTopHint);
   QVERIFY(form.minimumWidth() >= 383);
   QCOMPARE(form.cancelButton()->text(), QStringLiteral("Cancel"));
