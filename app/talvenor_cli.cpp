@@ -6,12 +6,16 @@
 //   talvenor-cli --help
 //
 // Exit statuses: the table of cli_exit_status.h, printed by --help.
+#include <csignal>
 #include <cstdio>
 #include <set>
 
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QStringList>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include "image_manager.h"
 #include "imaging.h"
@@ -138,9 +142,24 @@ int runJob(const QString& jobPath) {
   return kRunDone;
 }
 
+// Ctrl+C, kill and a closed terminal end the run at once: the output being written is removed
+// (its temporary file) and the program exits with 128 + the signal's number.
+extern "C" void onTerminatingSignal(int signal) {
+  imaging::removeTemporaryFiles();
+  ::_exit(128 + signal);
+}
+
+void installSignalHandlers() {
+  struct sigaction action {};
+  action.sa_handler = onTerminatingSignal;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  installSignalHandlers();
   // Headless: watermark text needs fonts, which need a QGuiApplication, but no display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qInstallMessageHandler(quietQtMessages);

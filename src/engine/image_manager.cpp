@@ -10,6 +10,8 @@
 
 #include "deal_str.h"
 #include "engine_texts.h"
+#include "file_collision.h"
+#include "job_assembly.h"
 #include "resize_manager.h"
 #include "scripted_interaction.h"
 #include "utility.h"
@@ -49,10 +51,17 @@ TConvertReturnInfo TPBImageManager::ConvertImages(TConvertInfo& Info) {
   m_lastError.clear();
   m_skipAll = false;
   m_windowOpen = false;
+  m_runNames.clear();
+  m_pageChoice.reset();
   m_normalMode = Info.ConvertMode != cmMiniMode;
   m_jobIndex.resize(static_cast<std::size_t>(Info.SrcFiles.size()));
   std::iota(m_jobIndex.begin(), m_jobIndex.end(), 0);
 
+  // A watermark text beyond what a picture can hold ends the run before anything is laid out.
+  if (Info.PWMInfo && Info.PWMInfo->TwmInfo) {
+    m_lastError = CheckWatermarkText(Info.PWMInfo->TwmInfo->TextInfo);
+    if (!m_lastError.isEmpty()) return result;
+  }
   CheckSourceFiles(Info);
   if (Info.SrcFiles.isEmpty()) return result;
 
@@ -245,43 +254,79 @@ imaging::ImageError TPBImageManager::LoadSource(const QString& src, int page, bo
   return err;
 }
 
-bool TPBImageManager::CheckOutputSize(const TConvertInfo& Info) {
-  if (!Info.PSizeInfo) return true;
+TPBImageManager::SizeCheck TPBImageManager::CheckOutputSize(const TConvertInfo& Info,
+                                                            QString* reason) {
+  // Every output is checked, with or without a resize: a border alone can make it huge.
   int tw = 0, th = 0;
-  ResizeGeometry().GetTargertSize(&*Info.PSizeInfo, Info.PBorder ? &*Info.PBorder : nullptr,
-                                 FIevt.readParams(), tw, th);
-  if (tw <= kMaxOutputSide && th <= kMaxOutputSide) return true;
-  return prompter()->showMessage(Message{MessageKind::Warning, texts::kSizeExceeded,
-                                         mbOK | mbCancel, MessageId::SizeExceeded}) == mrOk;
-}
-
-namespace {
-// The output of page `page` of a multi-page source whose destination is `des`: `des` itself
-// unless that file exists, else folder/base(page).ext.
-QString PageTarget(const QString& des, int page) {
-  if (!QFileInfo::exists(des)) return des;
-  const QString ext = ExtensionOf(des);
-  const QString base = ext.isEmpty() ? ExtractLastPart(des) : BaseName(des);
-  return FolderOf(des) + QLatin1Char('/') + base + QLatin1Char('(') + QString::number(page) +
-         QLatin1Char(')') + ext;
-}
-}  // namespace
-
-void TPBImageManager::ConvertFiles(TConvertInfo& Info, TConvertReturnInfo& result) {
-  if (Info.DesFiles.isEmpty()) return;
-  result.Total = Info.ImageCount;
-  ProgressSink* sink = progressSink();
-  if (m_normalMode) {
-    sink->begin(static_cast<int>(Info.DesFiles.size()), texts::kConverting);
-    m_windowOpen = true;
+  ResizeGeometry().GetTargertSize(Info.PSizeInfo ? &*Info.PSizeInfo : nullptr,
+                                  Info.PBorder ? &*Info.PBorder : nullptr, FIevt.readParams(), tw,
+                                  th);
+  if (tw <= kMaxOutputSide && th <= kMaxOutputSide) return SizeCheck::Ok;
+  // What no image may hold is refused without asking, like a source too large to decode.
+  if (qint64(tw) * th > imaging::kMaxDecodedPixels) {
+    if (reason)
+      *reason = QStringLiteral("output too large: %1 x %2 pixels (at most %3 pixels)")
+                    .arg(tw)
+                    .arg(th)
+                    .arg(imaging::kMaxDecodedPixels);
+    return SizeCheck::Refused;
   }
-  sink->processEvents();
-  FWatermark.PrepareWatermarkLayers(Info.PWMInfo ? &*Info.PWMInfo : nullptr);
-  // Every source runs the whole pipeline, whose first step is the resample: the reader may do
-  // it while decoding.
-  const TResizeInfo* resample = Info.PSizeInfo ? &*Info.PSizeInfo : nullptr;
+  return prompter()->showMessage(Message{MessageKind::Warning, texts::kSizeExceeded,
+                                         mbOK | mbCancel, MessageId::SizeExceeded}) == mrOk
+             ? SizeCheck::Ok
+             : SizeCheck::EndRun;
+}
 
-  const auto ioProgress = [this](int per) { return IOProgress(per); };
+QString TPBImageManager::PageFileName(const QStringList& destinations, int index, int page) {
+  const QString des = destinations[index];
+  if (page == 0 && !QFileInfo::exists(des)) return des;
+  const QString ext = ExtensionOf(des);
+  const QString folder = FolderOf(des);
+  QString name = (ext.isEmpty() ? ExtractLastPart(des) : BaseName(des)) + QLatin1Char('(') +
+                 QString::number(page) + QLatin1Char(')');
+  QString path = folder + QLatin1Char('/') + name + ext;
+
+  // Every output of the run keeps its name; pages named earlier keep theirs. (A page name is
+  // never its own source's destination.)
+  if (m_runNames.isEmpty())
+    for (const QString& d : destinations)
+      if (d != kSkipEntry) m_runNames.insert(d);
+  const bool inList = m_runNames.contains(path);
+  if (inList || QFileInfo::exists(path)) {
+    int choice = m_pageChoice.value_or(mrNone);
+    if (!m_pageChoice) {
+      const SameNameAnswer answer =
+          prompter()->askSameName(inList ? kTipExistsInList : texts::kFileExists, path, true);
+      choice = answer.Choice;
+      if (answer.ApplyToAll) m_pageChoice = choice;
+    }
+    if (choice != mrRename && choice != mrOverwrite && choice != mrSkip) return {};
+    ResolveFileCollision(inList, choice, path, name, m_runNames.values(), ext, folder,
+                         *prompter());
+  }
+  if (!path.isEmpty() && path != kSkipEntry) m_runNames.insert(path);
+  return path;
+}
+
+TPBImageManager::ProgressWindowScope::ProgressWindowScope(TPBImageManager& owner, int count)
+    : m_owner(owner) {
+  if (!m_owner.m_normalMode) return;
+  m_owner.progressSink()->begin(count, texts::kConverting);
+  m_owner.m_windowOpen = true;
+}
+
+TPBImageManager::ProgressWindowScope::~ProgressWindowScope() {
+  if (!m_owner.m_windowOpen) return;
+  m_owner.progressSink()->end();
+  m_owner.m_windowOpen = false;
+}
+
+TPBImageManager::LoopResult TPBImageManager::RunPageLoop(TConvertInfo& Info,
+                                                         const PageLoop& loop) {
+  LoopResult result;
+  ProgressSink* sink = progressSink();
+  const qsizetype count = loop.destinations ? loop.destinations->size() : Info.SrcFiles.size();
+
   // How the source on hand ends: what it wrote, and the first thing that went wrong.
   SourceReport report;
   const auto failure = [&](SourceOutcome outcome, const QString& reason) {
@@ -290,26 +335,17 @@ void TPBImageManager::ConvertFiles(TConvertInfo& Info, TConvertReturnInfo& resul
       report.Reason = reason;
     }
   };
-  // Writes the working image to target; false when the run is to end (cancelled). A file that
-  // cannot be created is reported under the source's destination, also for the page files
-  // derived from it.
-  const auto write = [&](const QString& target, const QString& destination, int index,
-                         const QString& src, bool& written) {
-    FStatus = msConvert;
-    const imaging::ImageError err = imaging::saveImage(FIevt, target, ioProgress);
-    FStatus = msIdle;
-    written = err.ok();
-    if (written) report.Outputs << target;
-    if (err.Kind == imaging::ImageErrorKind::CannotCreate) {
-      ShowNotice(MessageId::CannotCreate, texts::kCannotCreate + destination);
-      failure(SourceOutcome::CannotCreate, texts::kCannotCreate + destination);
-    } else if (err.Kind == imaging::ImageErrorKind::Aborted) {
-      failure(SourceOutcome::Cancelled, QStringLiteral("the run was cancelled"));
-    } else if (!written) {
-      failure(SourceOutcome::WriteFailed, withDetail(QStringLiteral("write failed"), err.Message));
-    }
-    ReportWriteFailure(index, src, err);
-    return err.Kind != imaging::ImageErrorKind::Aborted;
+  const auto sourceEnded = [&](SourceReport&& ended) {
+    if (loop.sourceEnded)
+      loop.sourceEnded(std::move(ended));
+    else
+      ReportSource(std::move(ended));
+  };
+  // Ends the source on hand: a multi-page source that wrote a page is converted, whatever its
+  // other pages did.
+  const auto endSource = [&] {
+    if (!report.Outputs.isEmpty()) report.Outcome = SourceOutcome::Converted;
+    sourceEnded(std::move(report));
   };
   const auto loadFailed = [&](int index, const QString& src, const imaging::ImageError& err) {
     ReportLoadFailure(index, src, err);
@@ -317,102 +353,152 @@ void TPBImageManager::ConvertFiles(TConvertInfo& Info, TConvertReturnInfo& resul
                                 ? QStringLiteral("the run was cancelled")
                                 : LoadFailureReason(err));
   };
-  const auto pipelineFailed = [&](const imaging::ImageError& err) {
-    m_lastError = err.Message.isEmpty() ? QStringLiteral("image processing failed") : err.Message;
-    failure(SourceOutcome::Failed, m_lastError);
-  };
-  const auto sizeRefused = [&] {
-    failure(SourceOutcome::Cancelled,
-            QStringLiteral("the output would be larger than %1 x %1 pixels").arg(kMaxOutputSide));
+
+  // What became of one loaded page: written, skipped, or the run's end.
+  const auto runPage = [&](int index, const QString& src, const QString& des, int page) {
+    QString tooLarge;
+    switch (CheckOutputSize(Info, &tooLarge)) {
+      case SizeCheck::Ok: break;
+      case SizeCheck::Refused:  // the job asks for what no image can be: the run ends
+        m_lastError = tooLarge;
+        failure(SourceOutcome::Failed, tooLarge);
+        return PageWrite::EndRun;
+      case SizeCheck::EndRun:
+        failure(SourceOutcome::Cancelled,
+                QStringLiteral("the output would be larger than %1 x %1 pixels").arg(kMaxOutputSide));
+        return PageWrite::EndRun;
+    }
+    if (const imaging::ImageError err = ProcessImage(loop.steps, index, Info)) {
+      m_lastError = err.Message.isEmpty() ? QStringLiteral("image processing failed") : err.Message;
+      failure(SourceOutcome::Failed, m_lastError);
+      return PageWrite::EndRun;
+    }
+    return loop.write(index, src, des, page, report);
   };
 
-  bool endRun = false;
-  for (qsizetype i = 0; i < Info.DesFiles.size() && !endRun; ++i) {
-    const QString des = Info.DesFiles[i];
-    if (des == kSkipEntry) {
-      if (i < Info.SrcFiles.size())
-        ReportSource({JobIndex(i), Info.SrcFiles[i], {}, SourceOutcome::Skipped, {}});
-      continue;
+  for (qsizetype i = 0; i < count; ++i) {
+    QString des;
+    if (loop.destinations) {
+      des = (*loop.destinations)[i];
+      if (des == kSkipEntry) {
+        if (i < Info.SrcFiles.size())
+          sourceEnded({JobIndex(i), Info.SrcFiles[i], {}, SourceOutcome::Skipped, {}});
+        continue;
+      }
+      if (i >= Info.SrcFiles.size()) break;  // more destinations than sources: nothing to pair
     }
-    if (i >= Info.SrcFiles.size()) break;  // more destinations than sources: nothing to pair
     const QString src = Info.SrcFiles[i];
     const int index = static_cast<int>(i);
     report = SourceReport{JobIndex(i), src, {}, SourceOutcome::Converted, {}};
 
     if (!QFileInfo::exists(src)) {
       const bool goOn = ContinueAfterMissingSource();
-      ReportSource({report.Index, src, {}, SourceOutcome::Missing, QStringLiteral("no such file")});
-      if (!goOn) break;
+      sourceEnded({report.Index, src, {}, SourceOutcome::Missing, QStringLiteral("no such file")});
+      if (!goOn) return {RunEnd::Ended, result.sourcesWritten};
       continue;
     }
     // A Cancel pressed while the previous source finished aborts this read before it starts.
-    if (CancelledInWindow()) break;
+    if (CancelledInWindow()) return {RunEnd::Cancelled, result.sourcesWritten};
     if (!m_normalMode) SetMiniLabel(src);
 
-    const imaging::FileKind kind = imaging::detectFileKind(src);
-    bool converted = false;
     // Every page of a multi-page or animated source: TIFF, GIF, and the WebP, PDF and HEIF
     // files the reader finds several pages in.
-    if (kind == imaging::FileKind::Tiff || kind == imaging::FileKind::Gif ||
-        imaging::pageCount(src) > 1) {
-      const int pages = imaging::pageCount(src);
-      if (pages <= 0)
-        loadFailed(index, src,
-                   {imaging::ImageErrorKind::Corrupt, QStringLiteral("no readable page")});
-      for (int p = 0; p < pages && !endRun; ++p) {
-        const imaging::ImageError err = LoadSource(src, p, false, resample);
-        if (err.Kind == imaging::ImageErrorKind::Aborted) endRun = true;
-        if (!err.ok()) {
-          loadFailed(index, src, err);
-          continue;
-        }
-        if (!CheckOutputSize(Info)) {
-          sizeRefused();
-          endRun = true;
-          break;
-        }
-        if (const imaging::ImageError perr = ProcessImage(kAllSteps, index, Info)) {
-          pipelineFailed(perr);
-          endRun = true;
-          break;
-        }
-        bool written = false;
-        if (!write(PageTarget(des, p), des, index, src, written)) endRun = true;
-        converted = converted || written;
-      }
-    } else {
+    const imaging::FileKind kind = imaging::detectFileKind(src);
+    const int pageCount = imaging::pageCount(src);
+    const bool multiPage =
+        kind == imaging::FileKind::Tiff || kind == imaging::FileKind::Gif || pageCount > 1;
+    const int pages = multiPage ? pageCount : 1;
+    if (pages <= 0)
+      loadFailed(index, src,
+                 {imaging::ImageErrorKind::Corrupt, QStringLiteral("no readable page")});
+    const bool raw = loop.rawSettings && kind == imaging::FileKind::CameraRaw;
+    bool written = false;
+    for (int p = 0; p < pages; ++p) {
       const imaging::ImageError err =
-          LoadSource(src, 0, kind == imaging::FileKind::CameraRaw, resample);
-      if (err.Kind == imaging::ImageErrorKind::Aborted) endRun = true;
-      if (!err.ok()) {
-        loadFailed(index, src, err);
-      } else if (!CheckOutputSize(Info)) {
-        sizeRefused();
-        endRun = true;
-      } else if (const imaging::ImageError perr = ProcessImage(kAllSteps, index, Info)) {
-        pipelineFailed(perr);
-        endRun = true;
-      } else if (!write(des, des, index, src, converted)) {
-        endRun = true;
+          LoadSource(src, multiPage ? p : 0, raw, loop.resampleOnLoad);
+      if (!err.ok()) loadFailed(index, src, err);
+      if (err.Kind == imaging::ImageErrorKind::Aborted) {
+        endSource();
+        return {RunEnd::Cancelled, result.sourcesWritten};
+      }
+      if (!err.ok()) continue;
+      switch (runPage(index, src, des, multiPage ? p : -1)) {
+        case PageWrite::Written: written = true; break;
+        case PageWrite::Skipped: break;
+        case PageWrite::EndRun:
+          endSource();
+          return {RunEnd::Ended, result.sourcesWritten};
+        case PageWrite::Cancelled:
+          failure(SourceOutcome::Cancelled, QStringLiteral("the run was cancelled"));
+          endSource();
+          return {RunEnd::Cancelled, result.sourcesWritten};
       }
     }
-    // A multi-page source that wrote a page is converted, whatever its other pages did.
-    if (!report.Outputs.isEmpty()) report.Outcome = SourceOutcome::Converted;
-    ReportSource(report);
-    if (endRun || !converted) continue;
+    endSource();
+    if (!written) continue;
 
     bool cancelled = false;
     StepProgress(cancelled);
-    if (cancelled) break;
-    ++result.Converted;
+    if (cancelled) return {RunEnd::Cancelled, result.sourcesWritten};
+    ++result.sourcesWritten;
     sink->processEvents();
   }
+  return result;
+}
 
+void TPBImageManager::ConvertFiles(TConvertInfo& Info, TConvertReturnInfo& result) {
+  if (Info.DesFiles.isEmpty()) return;
+  result.Total = Info.ImageCount;
+  const ProgressWindowScope window(*this, static_cast<int>(Info.DesFiles.size()));
+  progressSink()->processEvents();
+  FWatermark.PrepareWatermarkLayers(Info.PWMInfo ? &*Info.PWMInfo : nullptr);
+
+  const auto ioProgress = [this](int per) { return IOProgress(per); };
+  PageLoop loop;
+  loop.destinations = &Info.DesFiles;
+  // Every source runs the whole pipeline, whose first step is the resample: the reader may do
+  // it while decoding.
+  loop.resampleOnLoad = Info.PSizeInfo ? &*Info.PSizeInfo : nullptr;
+  loop.rawSettings = true;
+  // A file that cannot be created is reported under the source's destination, also for the
+  // page files derived from it.
+  loop.write = [&](int index, const QString& src, const QString& des, int page,
+                   SourceReport& report) {
+    const auto failure = [&](SourceOutcome outcome, const QString& reason) {
+      if (report.Outcome == SourceOutcome::Converted && report.Reason.isEmpty()) {
+        report.Outcome = outcome;
+        report.Reason = reason;
+      }
+    };
+    const QString target = page < 0 ? des : PageFileName(Info.DesFiles, index, page);
+    if (target.isEmpty()) {
+      failure(SourceOutcome::Cancelled, QStringLiteral("the run was cancelled"));
+      return PageWrite::EndRun;
+    }
+    if (target == kSkipEntry) {
+      failure(SourceOutcome::Skipped, {});
+      return PageWrite::Skipped;
+    }
+    imaging::ImageError err;
+    {
+      const ConvertStatusScope status(*this);
+      err = imaging::saveImage(FIevt, target, ioProgress);
+    }
+    if (err.ok()) report.Outputs << target;
+    if (err.Kind == imaging::ImageErrorKind::CannotCreate) {
+      ShowNotice(MessageId::CannotCreate, texts::kCannotCreate + des);
+      failure(SourceOutcome::CannotCreate, texts::kCannotCreate + des);
+    } else if (err.Kind == imaging::ImageErrorKind::Aborted) {
+      failure(SourceOutcome::Cancelled, QStringLiteral("the run was cancelled"));
+    } else if (!err.ok()) {
+      failure(SourceOutcome::WriteFailed, withDetail(QStringLiteral("write failed"), err.Message));
+    }
+    ReportWriteFailure(index, src, err);
+    if (err.Kind == imaging::ImageErrorKind::Aborted) return PageWrite::Cancelled;
+    return err.ok() ? PageWrite::Written : PageWrite::Skipped;
+  };
+  result.Converted = RunPageLoop(Info, loop).sourcesWritten;
   Info.DesFiles.clear();
-  if (m_windowOpen) {
-    sink->end();
-    m_windowOpen = false;
-  }
 }
 
 }  // namespace talvenor

@@ -21,12 +21,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include <QSet>
 #include <QString>
 
 #include "border_manager.h"
+#include "document_writers.h"
 #include "imaging.h"
 #include "progress.h"
 #include "prompter.h"
@@ -114,12 +118,76 @@ class TPBImageManager {
   void CheckSourceFiles(TConvertInfo& Info);
   void ConvertFiles(TConvertInfo& Info, TConvertReturnInfo& result);
   void ConvertInOneDocument(TConvertInfo& Info, TConvertReturnInfo& result);
-  void ConvertToPdfDocument(TConvertInfo& Info, TConvertReturnInfo& result);
-  void ConvertToTiffDocument(TConvertInfo& Info, TConvertReturnInfo& result);
-  void ConvertToAnimatedGif(TConvertInfo& Info, TConvertReturnInfo& result);
-  void ConvertToDocument(int kind, TConvertInfo& Info, TConvertReturnInfo& result);
-  // False when the user cancels the run at the size warning.
-  bool CheckOutputSize(const TConvertInfo& Info);
+  void ConvertToDocument(imaging::DocumentWriter::Kind kind, TConvertInfo& Info,
+                         TConvertReturnInfo& result);
+
+  // What became of one page handed to the page loop's writer.
+  enum class PageWrite { Written, Skipped, EndRun, Cancelled };
+  // How the page loop ended: it went through every source, it was cancelled (the window's
+  // Cancel, or an aborted read or write), or it was ended (a refused size, a failed pipeline,
+  // a missing source the user does not skip).
+  enum class RunEnd { Completed, Cancelled, Ended };
+  struct PageLoop {
+    // Per-file runs: the destination of each source (kSkipEntry skips it). One-document runs:
+    // null, every source is visited.
+    const QStringList* destinations = nullptr;
+    // The job's resize, done by the reader while decoding where it can; null: decode whole.
+    const TResizeInfo* resampleOnLoad = nullptr;
+    // Camera raw files are decoded with the per-file run's raw settings.
+    bool rawSettings = false;
+    std::uint8_t steps = kAllSteps;
+    // Writes the processed working image: page `page` of multi-page source `index`, or -1 for a
+    // single image (file src, destination des, empty for documents).
+    // The source's report gets what was written and the first thing that went wrong.
+    std::function<PageWrite(int index, const QString& src, const QString& des, int page,
+                            SourceReport& report)>
+        write;
+    // How each source visited ended (skipped and missing ones too); unset: ReportSource.
+    std::function<void(SourceReport&& report)> sourceEnded;
+  };
+  struct LoopResult {
+    RunEnd end = RunEnd::Completed;
+    int sourcesWritten = 0;  // sources with at least one page written, counted once stepped
+  };
+  // The one loop of every run: each source (each page of a TIFF or GIF source) is loaded, its
+  // output size checked, run through the pipeline and handed to loop.write; progress steps
+  // once per source that gave a page.
+  LoopResult RunPageLoop(TConvertInfo& Info, const PageLoop& loop);
+  // Opens the progress window of a run in normal mode and closes it when the run's scope ends.
+  class ProgressWindowScope {
+   public:
+    ProgressWindowScope(TPBImageManager& owner, int count);
+    ~ProgressWindowScope();
+    ProgressWindowScope(const ProgressWindowScope&) = delete;
+    ProgressWindowScope& operator=(const ProgressWindowScope&) = delete;
+
+   private:
+    TPBImageManager& m_owner;
+  };
+  // The manager reads msConvert while a page is being written.
+  class ConvertStatusScope {
+   public:
+    explicit ConvertStatusScope(TPBImageManager& owner) : m_owner(owner) {
+      m_owner.FStatus = msConvert;
+    }
+    ~ConvertStatusScope() { m_owner.FStatus = msIdle; }
+    ConvertStatusScope(const ConvertStatusScope&) = delete;
+    ConvertStatusScope& operator=(const ConvertStatusScope&) = delete;
+
+   private:
+    TPBImageManager& m_owner;
+  };
+
+  // The file for page `page` of a multi-page source whose destination is des (source `index`):
+  // des for the first page of a fresh destination, else folder/base(page).ext. A page file that
+  // exists, or that is a name the run gives to another output, is settled by the same-name
+  // question like every output name. Returns the path, kSkipEntry, or empty when the run ends.
+  QString PageFileName(const QStringList& destinations, int index, int page);
+  // The output size of the loaded page: Ok; Refused (with its reason; the run ends) when it
+  // exceeds what one image may hold; EndRun when it exceeds kMaxOutputSide and the user cancels
+  // at the warning.
+  enum class SizeCheck { Ok, Refused, EndRun };
+  SizeCheck CheckOutputSize(const TConvertInfo& Info, QString* reason);
   void FitCanvasToFrame(const TResizeInfo* PSizeInfo);
   // Asks about a missing source during a run; false when the run is to end.
   bool ContinueAfterMissingSource();
@@ -168,6 +236,10 @@ class TPBImageManager {
   bool m_windowOpen = false;
   QString m_lastError;
   std::vector<int> m_jobIndex;  // index in the job handed over, per source still in the run
+  // The outputs of this run (destinations, then page files as they are named), and the
+  // same-name answer that applies to all page files.
+  QSet<QString> m_runNames;
+  std::optional<int> m_pageChoice;
 };
 
 }  // namespace talvenor

@@ -24,21 +24,11 @@ void TPBImageManager::ConvertInOneDocument(TConvertInfo& Info, TConvertReturnInf
     return;
   }
   switch (Info.Format) {
-    case ifPdf: ConvertToPdfDocument(Info, result); break;
-    case ifTiff: ConvertToTiffDocument(Info, result); break;
-    case ifGif: ConvertToAnimatedGif(Info, result); break;
+    case ifPdf: ConvertToDocument(DocumentWriter::Kind::Pdf, Info, result); break;
+    case ifTiff: ConvertToDocument(DocumentWriter::Kind::Tiff, Info, result); break;
+    case ifGif: ConvertToDocument(DocumentWriter::Kind::Gif, Info, result); break;
     default: break;
   }
-}
-
-void TPBImageManager::ConvertToPdfDocument(TConvertInfo& Info, TConvertReturnInfo& result) {
-  ConvertToDocument(static_cast<int>(DocumentWriter::Kind::Pdf), Info, result);
-}
-void TPBImageManager::ConvertToTiffDocument(TConvertInfo& Info, TConvertReturnInfo& result) {
-  ConvertToDocument(static_cast<int>(DocumentWriter::Kind::Tiff), Info, result);
-}
-void TPBImageManager::ConvertToAnimatedGif(TConvertInfo& Info, TConvertReturnInfo& result) {
-  ConvertToDocument(static_cast<int>(DocumentWriter::Kind::Gif), Info, result);
 }
 
 void TPBImageManager::FitCanvasToFrame(const TResizeInfo* PSizeInfo) {
@@ -59,9 +49,8 @@ QString documentExt(DocumentWriter::Kind kind) {
 }
 }  // namespace
 
-void TPBImageManager::ConvertToDocument(int kindValue, TConvertInfo& Info,
+void TPBImageManager::ConvertToDocument(DocumentWriter::Kind kind, TConvertInfo& Info,
                                         TConvertReturnInfo& result) {
-  const auto kind = static_cast<DocumentWriter::Kind>(kindValue);
   const QString ext = documentExt(kind);
   result = {};
 
@@ -91,58 +80,41 @@ void TPBImageManager::ConvertToDocument(int kindValue, TConvertInfo& Info,
 
   result.Total = 1;
   ProgressSink* sink = progressSink();
-  if (m_normalMode) {
-    sink->begin(static_cast<int>(Info.SrcFiles.size()), texts::kConverting);
-    m_windowOpen = true;
-  }
+  const ProgressWindowScope window(*this, static_cast<int>(Info.SrcFiles.size()));
   sink->processEvents();
   FWatermark.PrepareWatermarkLayers(Info.PWMInfo ? &*Info.PWMInfo : nullptr);
 
   DocumentWriter writer(kind, path);
-  const std::uint8_t mask = kind == DocumentWriter::Kind::Pdf ? kPdfSteps : kAllSteps;
   const auto ioProgress = [this](int per) { return IOProgress(per); };
 
-  // How each source went; the ones with a page in the document are settled by the commit.
-  struct Pending {
-    SourceReport Report;
-    bool InDocument = false;
-  };
-  std::vector<Pending> pending;
-  const auto failure = [&](SourceOutcome outcome, const QString& reason) {
-    SourceReport& r = pending.back().Report;
-    if (r.Outcome == SourceOutcome::Converted && r.Reason.isEmpty()) {
-      r.Outcome = outcome;
-      r.Reason = reason;
-    }
-  };
-  const auto loadFailed = [&](int index, const QString& src, const imaging::ImageError& err) {
-    ReportLoadFailure(index, src, err);
-    failure(OutcomeOf(err), err.Kind == ImageErrorKind::Aborted
-                                ? QStringLiteral("the run was cancelled")
-                                : LoadFailureReason(err));
-  };
-
-  enum class Page { Added, FailedFirst, EndRun, Cancelled };
-  const auto addPage = [&](int s) {
-    if (const imaging::ImageError err = ProcessImage(mask, s, Info)) {
-      m_lastError = err.Message;
-      failure(SourceOutcome::Failed, m_lastError);
-      return Page::EndRun;
-    }
-    if (kind == DocumentWriter::Kind::Gif) {
+  // How each source went; the ones with a page in the document (their Outputs name it) are
+  // settled by the commit.
+  std::vector<SourceReport> pending;
+  PageLoop loop;
+  loop.steps = kind == DocumentWriter::Kind::Pdf ? kPdfSteps : kAllSteps;
+  loop.sourceEnded = [&](SourceReport&& report) { pending.push_back(std::move(report)); };
+  loop.write = [&](int index, const QString& src, const QString&, int, SourceReport& report) {
+    const auto failure = [&](SourceOutcome outcome, const QString& reason) {
+      if (report.Outcome == SourceOutcome::Converted && report.Reason.isEmpty()) {
+        report.Outcome = outcome;
+        report.Reason = reason;
+      }
+    };
+    if (kind == DocumentWriter::Kind::Gif)
       FitCanvasToFrame(Info.PSizeInfo ? &*Info.PSizeInfo : nullptr);
-    }
     const int before = writer.pagesWritten();
-    FStatus = msConvert;
-    const imaging::ImageError err = writer.addPage(FIevt, ioProgress);
-    FStatus = msIdle;
+    imaging::ImageError err;
+    {
+      const ConvertStatusScope status(*this);
+      err = writer.addPage(FIevt, ioProgress);
+    }
     if (err.ok()) {
-      pending.back().InDocument = true;
-      return Page::Added;
+      if (report.Outputs.isEmpty()) report.Outputs << path;
+      return PageWrite::Written;
     }
     if (err.Kind == ImageErrorKind::Aborted) {
       failure(SourceOutcome::Cancelled, QStringLiteral("the run was cancelled"));
-      return Page::Cancelled;
+      return PageWrite::Cancelled;
     }
     if (kind != DocumentWriter::Kind::Pdf && before == 0) {
       // The document could not be started; the next page tries again.
@@ -152,90 +124,29 @@ void TPBImageManager::ConvertToDocument(int kindValue, TConvertInfo& Info,
       } else {
         failure(SourceOutcome::WriteFailed, QStringLiteral("write failed: ") + err.Message);
       }
-      ReportWriteFailure(s, Info.SrcFiles[s], err);
-      return Page::FailedFirst;
+      ReportWriteFailure(index, src, err);
+      return PageWrite::Skipped;
     }
     m_lastError = err.Message.isEmpty() ? texts::kCannotCreate + path : err.Message;
     failure(SourceOutcome::WriteFailed, m_lastError);
-    return Page::EndRun;
+    return PageWrite::EndRun;
   };
 
-  bool reachedEnd = false;  // the loop ran through, or was left by a cancel
-  bool ended = false;       // the run ends without counting
+  bool started = true;
   if (kind == DocumentWriter::Kind::Pdf) {
     if (const imaging::ImageError err = writer.begin()) {
-      if (err.Kind == ImageErrorKind::CannotCreate)
+      if (err.Kind == ImageErrorKind::CannotCreate) {
         ShowNotice(MessageId::CannotCreate, texts::kCannotCreate + path);
-      else
+        reportAll(SourceOutcome::CannotCreate, texts::kCannotCreate + path);
+      } else {
         m_lastError = err.Message;
-      ended = true;
+        reportAll(SourceOutcome::WriteFailed, QStringLiteral("write failed: ") + err.Message);
+      }
+      started = false;
     }
   }
-
-  for (qsizetype s = 0; s < Info.SrcFiles.size() && !ended; ++s) {
-    const QString src = Info.SrcFiles[s];
-    const int index = static_cast<int>(s);
-    if (!QFileInfo::exists(src)) {
-      if (!ContinueAfterMissingSource()) ended = true;
-      ReportSource({JobIndex(s), src, {}, SourceOutcome::Missing, QStringLiteral("no such file")});
-      continue;
-    }
-    if (CancelledInWindow()) break;  // cancelled during the last events: abort before reading
-    pending.push_back({SourceReport{JobIndex(s), src, {}, SourceOutcome::Converted, {}}});
-    if (!m_normalMode) SetMiniLabel(src);
-
-    const imaging::FileKind fileKind = imaging::detectFileKind(src);
-    bool cancelled = false;
-    // Every page of a multi-page or animated source (see ConvertFiles).
-    if (fileKind == imaging::FileKind::Tiff || fileKind == imaging::FileKind::Gif ||
-        imaging::pageCount(src) > 1) {
-      const int pages = imaging::pageCount(src);
-      if (pages <= 0)
-        loadFailed(index, src, {ImageErrorKind::Corrupt, QStringLiteral("no readable page")});
-      for (int p = 0; p < pages && !ended && !cancelled; ++p) {
-        const imaging::ImageError err = LoadSource(src, p, false);
-        if (err.Kind == ImageErrorKind::Aborted) cancelled = true;
-        if (!err.ok()) {
-          loadFailed(index, src, err);
-          continue;
-        }
-        if (!CheckOutputSize(Info)) {
-          failure(SourceOutcome::Cancelled, QStringLiteral("the output would be too large"));
-          ended = true;
-          break;
-        }
-        const Page page = addPage(index);
-        if (page == Page::EndRun) ended = true;
-        if (page == Page::Cancelled) cancelled = true;
-      }
-    } else {
-      const imaging::ImageError err = LoadSource(src, 0, false);
-      if (err.Kind == ImageErrorKind::Aborted) {
-        loadFailed(index, src, err);
-        cancelled = true;
-      } else if (!err.ok()) {
-        loadFailed(index, src, err);
-        continue;
-      } else if (!CheckOutputSize(Info)) {
-        failure(SourceOutcome::Cancelled, QStringLiteral("the output would be too large"));
-        ended = true;
-      }
-      else {
-        const Page page = addPage(index);
-        if (page == Page::EndRun) ended = true;
-        if (page == Page::Cancelled) cancelled = true;
-        if (page == Page::FailedFirst) continue;
-      }
-    }
-    if (ended) break;
-    if (cancelled) break;
-
-    bool stepCancelled = false;
-    StepProgress(stepCancelled);
-    if (stepCancelled) break;
-    sink->processEvents();
-  }
-  reachedEnd = !ended;
+  // The run counts as one image once its sources were worked through or it was cancelled.
+  if (started && RunPageLoop(Info, loop).end != RunEnd::Ended) result.Converted = 1;
 
   // Keep the pages written so far; a document without a page is not left behind.
   bool committed = false;
@@ -248,34 +159,29 @@ void TPBImageManager::ConvertToDocument(int kindValue, TConvertInfo& Info,
       }
       m_lastError = err.Message.isEmpty() ? texts::kCannotCreate + path : err.Message;
       lost.Reason = m_lastError;
+      result.Converted = 0;
     } else {
       committed = true;
     }
   }
-  // One image once the sources were worked through (the caller's Total), unless the finished
-  // document could not be put in place; what each source gave is in its report.
-  if (reachedEnd && (committed || writer.pagesWritten() == 0)) result.Converted = 1;
-  for (Pending& p : pending) {
-    if (p.InDocument) {
+  // What each source gave: a page in the finished document, or why not.
+  for (SourceReport& report : pending) {
+    if (!report.Outputs.isEmpty()) {
       if (committed) {
-        p.Report.Outcome = SourceOutcome::Converted;
-        p.Report.Outputs = QStringList(path);
+        report.Outcome = SourceOutcome::Converted;
+        report.Outputs = QStringList(path);
       } else {
-        p.Report.Outcome = lost.Outcome;
-        p.Report.Reason = lost.Reason;
+        report.Outputs.clear();
+        report.Outcome = lost.Outcome;
+        report.Reason = lost.Reason;
       }
-    } else if (p.Report.Outcome == SourceOutcome::Converted) {
-      p.Report.Outcome = SourceOutcome::Failed;
-      p.Report.Reason = QStringLiteral("no page of it was written");
+    } else if (report.Outcome == SourceOutcome::Converted) {
+      report.Outcome = SourceOutcome::Failed;
+      report.Reason = QStringLiteral("no page of it was written");
     }
-    ReportSource(p.Report);
+    ReportSource(report);
   }
-
-  if (m_windowOpen) {
-    if (sink->isCancelled()) result.Total = 0;
-    sink->end();
-    m_windowOpen = false;
-  }
+  if (m_windowOpen && sink->isCancelled()) result.Total = 0;
 }
 
 }  // namespace talvenor

@@ -86,7 +86,8 @@ class MainThreadQueue {
 };
 
 // The Prompter and ProgressSink a worker's engine talks to: questions and progress go to the
-// calling thread; the Cancel state is shared.
+// calling thread; the Cancel state is shared. Posted tasks hold the caller's sink, never this
+// object: the worker (and its interaction) may be gone before the calling thread runs them.
 class WorkerInteraction : public Prompter, public ProgressSink {
  public:
   WorkerInteraction(MainThreadQueue& queue, Prompter& prompter, ProgressSink& progress,
@@ -106,15 +107,15 @@ class WorkerInteraction : public Prompter, public ProgressSink {
   void begin(int, const QString&) override {}
   void end() override {}
   void step(int increment) override {
-    m_queue.post([this, increment] { m_progress.step(increment); });
+    m_queue.post([&progress = m_progress, increment] { progress.step(increment); });
   }
   bool isCancelled() const override { return m_cancelled.load(); }
   void processEvents() override {}
   void miniStep() override {
-    m_queue.post([this] { m_progress.miniStep(); });
+    m_queue.post([&progress = m_progress] { progress.miniStep(); });
   }
   void setMiniLabel(const QString& text) override {
-    m_queue.post([this, text] { m_progress.setMiniLabel(text); });
+    m_queue.post([&progress = m_progress, text] { progress.setMiniLabel(text); });
   }
   int miniLabelWidth() const override {
     return m_queue.call<int>([this] { return m_progress.miniLabelWidth(); });
@@ -126,17 +127,18 @@ class WorkerInteraction : public Prompter, public ProgressSink {
   // the whole job.
   void sourceFailed(int index, const QString& path, const QString& reason) override {
     const int jobIndex = toJob(index);
-    m_queue.post(
-        [this, jobIndex, path, reason] { m_progress.sourceFailed(jobIndex, path, reason); });
+    m_queue.post([&progress = m_progress, jobIndex, path, reason] {
+      progress.sourceFailed(jobIndex, path, reason);
+    });
   }
   void sourceDone(const SourceReport& report) override {
     SourceReport inJob = report;
     inJob.Index = toJob(report.Index);
-    m_queue.post([this, inJob] { m_progress.sourceDone(inJob); });
+    m_queue.post([&progress = m_progress, inJob] { progress.sourceDone(inJob); });
   }
 
-  // The source indices of the unit this worker runs now into `sources`, the job's source list
-  // (both outlive the unit's run).
+  // The source indices (in the job) of the unit this worker runs now; the list outlives the
+  // unit's run.
   void setUnit(const std::vector<int>* unit) { m_unit = unit; }
 
  private:

@@ -6,9 +6,12 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
+#include <QSet>
 
 #include "record_json.h"
 #include "scripted_interaction.h"
+#include "watermark_step.h"
 
 namespace talvenor {
 
@@ -48,6 +51,59 @@ void readAnswers(ObjReader& r, JobFile& job) {
     job.SameNameAnswer = static_cast<int>(sameName);
 }
 
+// The first key that appears twice in one object of valid JSON text, as "outer.key", or empty.
+// (The JSON reader keeps the last of them without a word; a job must say each thing once.)
+QString firstDuplicateKey(const QByteArray& json) {
+  struct Level {
+    bool object = false;
+    QSet<QByteArray> keys;
+    QByteArray name;  // the key this value belongs to
+  };
+  std::vector<Level> levels;
+  QByteArray lastString;
+  bool expectKey = false;
+  QByteArray pendingKey;
+  for (qsizetype i = 0; i < json.size(); ++i) {
+    const char c = json[i];
+    if (c == '"') {
+      QByteArray text;
+      for (++i; i < json.size() && json[i] != '"'; ++i) {
+        if (json[i] == '\\' && i + 1 < json.size()) text.append(json[i++]);
+        text.append(json[i]);
+      }
+      if (expectKey && !levels.empty() && levels.back().object) {
+        if (levels.back().keys.contains(text)) {
+          QByteArray path;
+          for (const Level& l : levels)
+            if (!l.name.isEmpty()) path += l.name + '.';
+          return QString::fromUtf8(path + text);
+        }
+        levels.back().keys.insert(text);
+        pendingKey = text;
+        expectKey = false;
+      }
+    } else if (c == '{' || c == '[') {
+      levels.push_back(Level{c == '{', {}, pendingKey});
+      pendingKey.clear();
+      expectKey = c == '{';
+    } else if (c == '}' || c == ']') {
+      if (!levels.empty()) levels.pop_back();
+      pendingKey.clear();
+    } else if (c == ',') {
+      expectKey = !levels.empty() && levels.back().object;
+      pendingKey.clear();
+    }
+  }
+  return {};
+}
+
+// A path with a NUL character would be cut short by every file function.
+bool holdsNul(const QStringList& paths) {
+  for (const QString& p : paths)
+    if (p.contains(QChar(u'\0'))) return true;
+  return false;
+}
+
 }  // namespace
 
 bool ParseJob(const QByteArray& json, const QString& baseDir, JobFile& job, QString& error) {
@@ -65,6 +121,10 @@ bool ParseJob(const QByteArray& json, const QString& baseDir, JobFile& job, QStr
     error = QStringLiteral("the job must be a JSON object");
     return false;
   }
+  if (const QString key = firstDuplicateKey(json); !key.isEmpty()) {
+    error = QStringLiteral("%1: given twice").arg(key);
+    return false;
+  }
 
   ObjReader r(doc.object(), QString(), error, baseDir);
   TConvertInfo& info = job.Job;
@@ -72,6 +132,13 @@ bool ParseJob(const QByteArray& json, const QString& baseDir, JobFile& job, QStr
   if (doc.object().value(QLatin1String("ImageCount")).isNull() ||
       doc.object().value(QLatin1String("ImageCount")).isUndefined())
     info.ImageCount = static_cast<std::int32_t>(info.SrcFiles.size());
+  if (holdsNul(info.SrcFiles)) r.fail("SrcFiles", QStringLiteral("a path holds a NUL character"));
+  if (holdsNul(info.DesFiles)) r.fail("DesFiles", QStringLiteral("a path holds a NUL character"));
+  if (info.DesFolder.contains(QChar(u'\0')))
+    r.fail("DesFolder", QStringLiteral("the path holds a NUL character"));
+  if (info.PWMInfo && info.PWMInfo->TwmInfo)
+    if (const QString reason = CheckWatermarkText(info.PWMInfo->TwmInfo->TextInfo); !reason.isEmpty())
+      r.fail("PWMInfo", reason);
   r.object("Answers", [&](ObjReader& sub) { readAnswers(sub, job); });
   int cancelAfter = 0;
   if (r.integer("CancelAfter", cancelAfter)) {

@@ -1,5 +1,7 @@
 #include "document_writers.h"
 
+#include <optional>
+
 #include "pdf_codec.h"
 #include "writer_p.h"
 
@@ -12,6 +14,8 @@ struct DocumentWriter::State {
   detail::OutputFile file;
   std::unique_ptr<detail::PdfDocument> pdf;
   int pages = 0;
+  // A page that failed half written (TIFF, GIF) leaves a document that must not be published.
+  std::optional<ImageError> broken;
   State(Kind k, const QString& path) : kind(k), file(path) {}
 };
 
@@ -42,6 +46,8 @@ ImageError DocumentWriter::addPage(const WorkImage& page, const ProgressFn& prog
       ++s.pages;
       return {};
     }
+    if (s.kind == Kind::Gif)
+      if (ImageError error = detail::checkSide(page, 65535, QStringLiteral("GIF"))) return error;
     // The first TIFF/GIF page creates the file; a failure leaves nothing, and the next page
     // tries again.
     const bool first = s.pages == 0;
@@ -49,11 +55,13 @@ ImageError DocumentWriter::addPage(const WorkImage& page, const ProgressFn& prog
       if (ImageError error = s.file.create()) return error;
     }
     const std::string path = detail::localPath(s.file.tempPath());
-    const ImageError error = s.kind == Kind::Tiff
+    ImageError error = s.kind == Kind::Tiff
                                  ? detail::writeTiffPage(page, path, !first, progress)
                                  : detail::writeGifFrame(page, path, !first, true, progress);
     if (error) {
       if (first) s.file.discard();
+      else if (error.Kind != ImageErrorKind::Aborted) s.broken = error;
+      error.Message.replace(QString::fromStdString(path), s.file.finalPath());
       return error;
     }
     ++s.pages;
@@ -75,13 +83,19 @@ ImageError DocumentWriter::commit() {
     s.file.discard();
     return {};
   }
+  if (s.broken) {
+    s.file.discard();
+    return *s.broken;
+  }
+  ImageError error;
   if (s.kind == Kind::Pdf) {
-    ImageError error = s.pdf->save(s.file.tempPath());
+    error = s.pdf->save(s.file.tempPath());
     s.pdf.reset();
-    if (error) {
-      s.file.discard();
-      return error;
-    }
+  }
+  if (error) {
+    error.Message.replace(s.file.tempPath(), s.file.finalPath());
+    s.file.discard();
+    return error;
   }
   return s.file.commit();
 }

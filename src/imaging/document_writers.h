@@ -27,7 +27,9 @@ namespace talvenor::imaging {
 
 // One multi-page output file. Pages go to disk one at a time under a temporary name in the
 // destination folder; commit() renames it over the final path, so an existing file is replaced
-// only once the new document is complete, and a document that got no page creates nothing.
+// only once the new document is complete, and a document that got no page creates nothing. A
+// page that failed while being written (a full disk) spoils the document: commit() then returns
+// that error and publishes nothing.
 class DocumentWriter {
  public:
   enum class Kind { Pdf, Tiff, Gif };

@@ -29,7 +29,7 @@ namespace {
 
 ImageError gifFailure(int code) {
   const char* text = GifErrorString(code);
-  return makeError(ImageErrorKind::Other, QString::fromLatin1(text ? text : "GIF error"));
+  return makeError(ImageErrorKind::Other, withSystemReason(QString::fromLatin1(text ? text : "GIF error")));
 }
 
 // Cuts the trailer of a finished GIF so that a frame can follow; false when the file is no GIF.

@@ -24,8 +24,23 @@ namespace {
 bool g_initialized = false;
 }
 
+namespace {
+// GLib's messages (GObject warnings from inside the codec libraries) go through Qt's message
+// handler like our own, instead of straight to standard error.
+void forwardGLibMessage(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
+  const char* from = domain ? domain : "GLib";
+  if (level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL))
+    qCritical("%s: %s", from, message);
+  else if (level & G_LOG_LEVEL_WARNING)
+    qWarning("%s: %s", from, message);
+  else
+    qDebug("%s: %s", from, message);
+}
+}  // namespace
+
 bool initialize(const char* argv0) {
   if (g_initialized) return true;
+  g_log_set_default_handler(forwardGLibMessage, nullptr);
 #ifdef __GLIBC__
   // The codecs allocate and free large buffers from every conversion and libvips thread; with
   // glibc's default of eight arenas per core each thread keeps its own freed buffers resident.
@@ -63,7 +78,10 @@ int setThreadsPerOperation(int threads) {
   return previous;
 }
 
-void threadShutdown() { vips_thread_shutdown(); }
+void threadShutdown() {
+  detail::closeLongTiff();
+  vips_thread_shutdown();
+}
 
 namespace detail {
 

@@ -29,6 +29,11 @@ enum class ImageErrorKind {
   Other          // any other failure: a page that does not exist, a failed write, ...
 };
 
+// The most pixels one decoded page, and one output, may hold in memory: 2^28 (16384 x 16384,
+// 1 GiB with four bands). A file a few bytes long can claim 60000 x 60000 pixels in its header,
+// and a border or an enlargement can ask for as many.
+constexpr qint64 kMaxDecodedPixels = qint64(1) << 28;
+
 struct ImageError {
   ImageErrorKind Kind = ImageErrorKind::None;
   QString Message;  // the library's own words, for logs and the command-line tool
@@ -49,6 +54,12 @@ void shutdown();
 // it before it ends.
 int setThreadsPerOperation(int threads);
 void threadShutdown();
+
+// Outputs are written under hidden temporary names (".NAME.talvenor-XXXXXX.part") in their
+// folder. removeTemporaryFiles removes those being written right now; it is async-signal-safe,
+// for a program's SIGINT/SIGTERM/SIGHUP handler. Temporaries of this naming left by a killed
+// run and older than a day are removed when a later run first writes into their folder.
+void removeTemporaryFiles() noexcept;
 
 // ---- Reading ------------------------------------------------------------------------------
 

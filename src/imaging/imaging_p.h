@@ -65,6 +65,15 @@ vips::VImage flattenOnto(const vips::VImage& in, TColor background);
 // Pixels of an image as a tightly packed 8-bit buffer (row-major, bands interleaved).
 std::vector<std::uint8_t> packedPixels(const vips::VImage& in);
 
+// Multi-page TIFF files with many pages, read page by page in time proportional to the pages:
+// longTiffPages gives the page count of such a file (0 for other files and for files with
+// few pages, which libvips reads), readLongTiffPage one page as 8-bit grey or sRGB (with alpha
+// when the file has it). The open file is kept per thread until another file is read or
+// closeLongTiff is called.
+int longTiffPages(const std::string& path);
+ImageError readLongTiffPage(const std::string& path, int page, vips::VImage& out, ReadParams& params);
+void closeLongTiff();
+
 // Page `page` of a CMYK file that libvips reads through ImageMagick (PSD, ...), decoded by
 // Magick++ itself: as CMYK (with alpha when the file has one) and its colour profile, ready for
 // normalise(). libvips' ImageMagick loader loses the black channel of such files.

@@ -87,12 +87,7 @@ void setResolution(Magick::Image& image, const WorkImage& source) {
 }
 
 ImageError writeBlob(const Magick::Blob& blob, const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      file.write(static_cast<const char*>(blob.data()), qint64(blob.length())) != qint64(blob.length()) ||
-      !file.flush())
-    return makeError(ImageErrorKind::Other, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-  return {};
+  return writeWholeFile(path, blob.data(), blob.length());
 }
 
 std::vector<IconEntry> iconEntries(const WorkImage& image) {

@@ -9,6 +9,8 @@
 //   KeepIptc       the IPTC records are written; otherwise none.
 #include <cstring>
 
+#include <QFile>
+
 #include <exiv2/exiv2.hpp>
 
 #include "writer_p.h"
@@ -113,15 +115,27 @@ std::string uprightXmp(const QByteArray& packet, bool stripGps) {
 
 }  // namespace
 
-ImageError applyMetadata(const WorkImage& image, const QString& path, bool isTiff) {
+MetadataResult applyMetadata(const WorkImage& image, const QString& path, bool isTiff,
+                             QString* reason) {
   const MetadataRule& rule = image.writeParams().Metadata;
   const ReadParams& read = image.readParams();
   const bool exif = rule.KeepExif && !read.Exif.isEmpty();
   const bool xmp = rule.KeepExif && !read.Xmp.isEmpty();
   const bool iptc = rule.KeepIptc && !read.Iptc.isEmpty();
-  if (!exif && !xmp && !iptc) return {};
+  if (!exif && !xmp && !iptc) return MetadataResult::Written;
+  Exiv2::DataBuf rewritten;
   try {
-    auto file = Exiv2::ImageFactory::open(localPath(path));
+    // The finished file is read into memory and rewritten there: a failure half way through
+    // never touches the file on disk.
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) {
+      if (reason) *reason = in.errorString();
+      return MetadataResult::WriteFailed;
+    }
+    const QByteArray bytes = in.readAll();
+    in.close();
+    auto file = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(bytes.constData()),
+                                          static_cast<long>(bytes.size()));
     file->readMetadata();
     if (exif) {
       Exiv2::ExifData data = decodeExif(read.Exif);
@@ -155,10 +169,18 @@ ImageError applyMetadata(const WorkImage& image, const QString& path, bool isTif
       if (decodeIptc(read.Iptc, records)) file->setIptcData(records);
     }
     file->writeMetadata();
-    return {};
+    Exiv2::BasicIo& io = file->io();
+    io.seek(0, Exiv2::BasicIo::beg);
+    rewritten = io.read(static_cast<long>(io.size()));
   } catch (const std::exception& e) {
-    return makeError(ImageErrorKind::Other, QStringLiteral("metadata: %1").arg(QString::fromLocal8Bit(e.what())));
+    if (reason) *reason = QStringLiteral("metadata: %1").arg(QString::fromLocal8Bit(e.what()));
+    return MetadataResult::Dropped;
   }
+  if (ImageError error = writeWholeFile(path, rewritten.pData_, std::size_t(rewritten.size_))) {
+    if (reason) *reason = error.Message;
+    return MetadataResult::WriteFailed;
+  }
+  return MetadataResult::Written;
 }
 
 }  // namespace talvenor::imaging::detail

@@ -12,6 +12,7 @@
 // record and is stored as single-byte (Latin-1) text; the last page's record wins.
 #include "pdf_codec.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
@@ -24,9 +25,29 @@ namespace talvenor::imaging::detail {
 
 namespace {
 
+// libharu's error numbers in words; the number stays for the rare ones.
+QString hpdfErrorText(HPDF_STATUS error, HPDF_STATUS detail) {
+  switch (error) {
+    case HPDF_FAILD_TO_ALLOC_MEM: return QStringLiteral("out of memory");
+    case HPDF_FILE_IO_ERROR:
+    case HPDF_FILE_OPEN_ERROR:
+      return detail ? QString::fromLocal8Bit(std::strerror(int(detail)))
+                    : QStringLiteral("file input/output error");
+    case HPDF_INVALID_IMAGE: return QStringLiteral("invalid page image");
+    case HPDF_INVALID_JPEG_DATA: return QStringLiteral("invalid JPEG data for the page");
+    case HPDF_PAGE_INVALID_SIZE: return QStringLiteral("page size out of range");
+    case HPDF_ZLIB_ERROR: return QStringLiteral("compression (zlib) failed");
+    default: break;
+  }
+  return QStringLiteral("PDF library error 0x%1 (detail %2)")
+      .arg(uint(error), 4, 16, QLatin1Char('0'))
+      .arg(uint(detail));
+}
+
 void hpdfErrorHandler(HPDF_STATUS error, HPDF_STATUS detail, void* data) {
   auto* self = static_cast<QString*>(data);
-  *self = QStringLiteral("PDF error 0x%1 (detail %2)").arg(uint(error), 4, 16, QLatin1Char('0')).arg(uint(detail));
+  // The first error tells what went wrong; later ones follow from it.
+  if (self->isEmpty()) *self = hpdfErrorText(error, detail);
 }
 
 struct JpegSink {
@@ -135,7 +156,9 @@ ImageError PdfDocument::addPage(const WorkImage& image, const ProgressFn& progre
 
   HPDF_Page page = HPDF_AddPage(doc);
   if (!page) return failure(QStringLiteral("cannot add a page"));
-  const int pageW = std::max(1, settings.PageW), pageH = std::max(1, settings.pageH);
+  // libharu takes page sides of 3 to 14400 points and draws nothing sound outside them.
+  const int pageW = std::clamp(settings.PageW, 3, 14400);
+  const int pageH = std::clamp(settings.pageH, 3, 14400);
   HPDF_Page_SetWidth(page, HPDF_REAL(pageW));
   HPDF_Page_SetHeight(page, HPDF_REAL(pageH));
   int fw = raster.width, fh = raster.height;
@@ -156,9 +179,17 @@ ImageError PdfDocument::addPage(const WorkImage& image, const ProgressFn& progre
 
 ImageError PdfDocument::save(const QString& path) {
   if (!m_doc) return failure(QStringLiteral("cannot create the PDF document"));
-  if (HPDF_SaveToFile(static_cast<HPDF_Doc>(m_doc), localPath(path).c_str()) != HPDF_OK)
+  // The document goes to a memory stream and then to the file with every write checked:
+  // libharu's own file output does not report a failed final flush.
+  auto doc = static_cast<HPDF_Doc>(m_doc);
+  if (HPDF_SaveToStream(doc) != HPDF_OK) return failure(QStringLiteral("cannot write the PDF file"));
+  std::vector<HPDF_BYTE> bytes(HPDF_GetStreamSize(doc));
+  HPDF_ResetStream(doc);
+  HPDF_UINT32 size = HPDF_UINT32(bytes.size());
+  const HPDF_STATUS read = HPDF_ReadFromStream(doc, bytes.data(), &size);
+  if ((read != HPDF_OK && read != HPDF_STREAM_EOF) || size != bytes.size())
     return failure(QStringLiteral("cannot write the PDF file"));
-  return {};
+  return writeWholeFile(path, bytes.data(), bytes.size());
 }
 
 ImageError writePdfFile(const WorkImage& image, const QString& path, const ProgressFn& progress) {

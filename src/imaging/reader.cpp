@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 #include <QFile>
 #include <QFileInfo>
@@ -309,11 +310,6 @@ ImageError loadRaw(const QString& path, WorkImage& image, const LoadOptions& opt
   return {};
 }
 
-// The most pixels one decoded page may hold in memory: 2^28 (16384 x 16384, 1 GiB with four
-// bands). A file a few bytes long can claim 60000 x 60000 pixels in its header, and decoding it
-// would take every byte of memory before the first row turns out to be missing.
-constexpr qint64 kMaxDecodedPixels = qint64(1) << 28;
-
 // Loaders that hand out the rows one after the other as they decode them, so a reduction while
 // loading keeps only the reduced image. The others (GIF, the ImageMagick loader, WebP, ...)
 // decode a whole page into memory whatever is done with it afterwards.
@@ -357,6 +353,8 @@ int pageCount(const QString& path) {
       paged = paged || loader.contains(QLatin1String(name), Qt::CaseInsensitive);
     if (!paged) return 1;
   }
+  if (isTiffMagic(magic))
+    if (const int pages = detail::longTiffPages(localPath(path)); pages > 0) return pages;
   try {
     vips::VImage image = vips::VImage::new_from_file(localPath(path).c_str());
     return std::max(1, intField(image, "n-pages", 1));
@@ -405,14 +403,41 @@ int loadShrinkFactor(int width, int height, int targetWidth, int targetHeight) {
 ImageError loadImage(const QString& path, WorkImage& image, const LoadOptions& options,
                      const ProgressFn& progress) {
   if (ImageError error = checkReadable(path)) return error;
-  const FileKind kind = detectKind(path, readMagic(path, 64));
+  const QByteArray magic = readMagic(path, 64);
+  // A TIFF file with many pages is no camera raw file: its pages are read without asking the
+  // raw decoder (which parses the whole file) or libvips (which walks every directory) again.
+  const bool longTiff = isTiffMagic(magic) && detail::longTiffPages(localPath(path)) > 0;
+  const FileKind kind = longTiff ? FileKind::Tiff : detectKind(path, magic);
   if (kind == FileKind::CameraRaw) return loadRaw(path, image, options, progress);
 
-  const QString loader = loaderName(path);
+  const QString loader = longTiff ? QStringLiteral("tiffload") : loaderName(path);
   if (loader.isEmpty())
     return makeError(ImageErrorKind::Unsupported, QStringLiteral("unsupported image format: %1").arg(path));
   try {
     const std::string file = localPath(path);
+    if (longTiff) {
+      ReadParams params = image.readParams();
+      vips::VImage pixels;
+      if (ImageError error = detail::readLongTiffPage(file, options.Page, pixels, params))
+        return error;
+      std::optional<LoadResample> reduce;
+      if (options.Resample && options.Shrink <= 1)
+        reduce = options.Resample(params.OriginalWidth, params.OriginalHeight);
+      if (reduce && reduce->Width > 0 && reduce->Height > 0 &&
+          (reduce->Width != pixels.width() || reduce->Height != pixels.height()) &&
+          reduce->Width <= pixels.width() && reduce->Height <= pixels.height())
+        pixels = detail::resampled(pixels, reduce->Width, reduce->Height, reduce->Filter);
+      else
+        reduce.reset();
+      if (ImageError error = detail::materialise(pixels, pixels, progress)) return error;
+      params.Kind = kind;
+      params.Page = options.Page;
+      params.ResampledOnLoad = reduce.has_value();
+      image.impl().image = pixels;
+      image.impl().loaded = true;
+      image.readParams() = params;
+      return {};
+    }
     // The header of the whole file: page count and the size stored in the file.
     vips::VImage header = vips::VImage::new_from_file(file.c_str());
     ReadParams params = image.readParams();

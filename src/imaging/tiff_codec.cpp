@@ -11,8 +11,12 @@
 // have no palette: palette and black-and-white colour modes are expanded to RGB under code 6/7.
 // A job with a TIFF record gets transparency blended onto the background; without a record the
 // page keeps its alpha band as an unassociated extra sample.
+#include <cmath>
 #include <cstring>
 #include <mutex>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include <QString>
 
@@ -42,7 +46,8 @@ void installHandlers() {
 }
 
 ImageError tiffFailure(const QString& what) {
-  const QString reason = t_tiffError.isEmpty() ? what : what + QStringLiteral(": ") + t_tiffError;
+  const QString reason =
+      withSystemReason(t_tiffError.isEmpty() ? what : what + QStringLiteral(": ") + t_tiffError);
   t_tiffError.clear();
   return makeError(ImageErrorKind::Other, reason);
 }
@@ -192,6 +197,163 @@ ImageError writeTiffPage(const WorkImage& image, const std::string& path, bool a
     return tiffFailure(QStringLiteral("cannot write the TIFF directory"));
   }
   TIFFClose(tif);
+  return {};
+}
+
+}  // namespace talvenor::imaging::detail
+
+// ---- Pages of long multi-page files ------------------------------------------------------------
+//
+// libvips counts every directory of a TIFF file each time it opens one, and walks to page n from
+// the first: reading all pages of an n-page file one by one costs n^2 directory reads. Files with
+// many pages are therefore read here: the directories are counted once per file and thread, the
+// file stays open while its pages are read, and each next page is one step on.
+
+namespace talvenor::imaging::detail {
+
+namespace {
+
+constexpr int kManyPages = 64;
+
+struct LongTiff {
+  std::string path;
+  qint64 size = -1;
+  qint64 modified = 0;
+  TIFF* tif = nullptr;
+  std::vector<toff_t> offsets;  // one per page
+  int current = -1;             // the directory the open file is at
+  LongTiff() = default;
+  LongTiff(const LongTiff&) = delete;
+  LongTiff& operator=(const LongTiff&) = delete;
+  ~LongTiff() { close(); }
+  void close() {
+    if (tif) TIFFClose(tif);
+    tif = nullptr;
+    offsets.clear();
+    path.clear();
+    current = -1;
+  }
+};
+
+thread_local LongTiff t_longTiff;
+
+bool fileStamp(const std::string& path, qint64& size, qint64& modified) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  size = st.st_size;
+  modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return true;
+}
+
+}  // namespace
+
+int longTiffPages(const std::string& path) {
+  installHandlers();
+  LongTiff& cache = t_longTiff;
+  qint64 size = 0, modified = 0;
+  if (!fileStamp(path, size, modified)) return 0;
+  if (cache.tif && cache.path == path && cache.size == size && cache.modified == modified)
+    return int(cache.offsets.size());
+  cache.close();
+  TIFF* tif = TIFFOpen(path.c_str(), "r");
+  if (!tif) {
+    t_tiffError.clear();
+    return 0;
+  }
+  std::vector<toff_t> offsets;
+  do {
+    offsets.push_back(TIFFCurrentDirOffset(tif));
+  } while (TIFFReadDirectory(tif));
+  t_tiffError.clear();
+  if (int(offsets.size()) < kManyPages) {
+    TIFFClose(tif);
+    return 0;
+  }
+  cache.path = path;
+  cache.size = size;
+  cache.modified = modified;
+  cache.tif = tif;
+  cache.offsets = std::move(offsets);
+  cache.current = int(cache.offsets.size()) - 1;
+  return int(cache.offsets.size());
+}
+
+void closeLongTiff() { t_longTiff.close(); }
+
+ImageError readLongTiffPage(const std::string& path, int page, vips::VImage& out,
+                            ReadParams& params) {
+  if (longTiffPages(path) <= page || page < 0)
+    return makeError(ImageErrorKind::Other, QStringLiteral("page %1 does not exist").arg(page));
+  // The pages are read in order: the next directory is one step on. (A jump by offset makes
+  // libtiff walk the file from its start to learn the directory's number.)
+  LongTiff& cache = t_longTiff;
+  TIFF* tif = cache.tif;
+  const bool there = page == cache.current ||
+                     (page == cache.current + 1 ? TIFFReadDirectory(tif) != 0
+                                                : TIFFSetDirectory(tif, tdir_t(page)) != 0);
+  if (!there) {
+    cache.close();
+    return tiffFailure(QStringLiteral("cannot read page %1").arg(page));
+  }
+  cache.current = page;
+  std::uint32_t width = 0, height = 0;
+  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+  if (width == 0 || height == 0)
+    return tiffFailure(QStringLiteral("page %1 has no pixels").arg(page));
+  if (qint64(width) * height > kMaxDecodedPixels)
+    return makeError(ImageErrorKind::Other,
+                     QStringLiteral("page %1: %2 x %3 pixels is too large to decode (at most %4 pixels)")
+                         .arg(page)
+                         .arg(width)
+                         .arg(height)
+                         .arg(kMaxDecodedPixels));
+  std::uint16_t samples = 1, bits = 8, photometric = PHOTOMETRIC_RGB, extra = 0, unit = RESUNIT_INCH;
+  std::uint16_t* extraTypes = nullptr;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
+
+  // The RGBA interface decodes every photometric and bit depth; the bytes of each pixel are
+  // R, G, B, A in memory.
+  std::vector<std::uint32_t> rgba(std::size_t(width) * height);
+  if (!TIFFReadRGBAImageOriented(tif, width, height, rgba.data(), ORIENTATION_TOPLEFT, 0))
+    return tiffFailure(QStringLiteral("cannot read page %1").arg(page));
+  vips::VImage pixels = vips::VImage::new_from_memory(rgba.data(), rgba.size() * 4, int(width),
+                                                      int(height), 4, VIPS_FORMAT_UCHAR);
+  const bool grey = samples - extra <= 1 && photometric != PHOTOMETRIC_PALETTE;
+  const bool alpha = extra > 0;
+  if (grey)
+    pixels = alpha ? pixels.extract_band(0).bandjoin(pixels.extract_band(3)) : pixels.extract_band(0);
+  else if (!alpha)
+    pixels = pixels.extract_band(0, vips::VImage::option()->set("n", 3));
+  pixels = pixels.copy(vips::VImage::option()->set(
+      "interpretation", grey ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB));
+  out = pixels.copy_memory();  // the page owns its pixels; the buffer above goes
+
+  params.Loader = QStringLiteral("tiffload");
+  params.PageCount = int(t_longTiff.offsets.size());
+  params.OriginalWidth = int(width);
+  params.OriginalHeight = int(height);
+  params.SamplesPerPixel = samples;
+  params.BitsPerSample = bits;
+  float xres = 0, yres = 0;
+  const bool stated = TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres) && xres > 0;
+  TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yres);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+  const double perInch = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
+  params.DpiX = stated && unit != RESUNIT_NONE ? std::round(xres * perInch * 100) / 100 : -1;
+  params.DpiY = stated && unit != RESUNIT_NONE && yres > 0 ? std::round(yres * perInch * 100) / 100
+                                                           : params.DpiX;
+  params.GifDelay = -1;
+  params.Exif.clear();
+  params.Iptc.clear();
+  params.Xmp.clear();
+  params.ExifModel.clear();
+  params.ExifSoftware.clear();
+  params.ExifDateTimeOriginal.clear();
+  params.ExifExposureTime = params.ExifFNumber = params.ExifFocalLength = -1;
   return {};
 }
 

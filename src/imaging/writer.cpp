@@ -3,25 +3,34 @@
 // (libvips) encoders. TIFF, GIF, the ImageMagick formats and PDF have their own files.
 #include "writer_p.h"
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <atomic>
+#include <iterator>
+#include <mutex>
 #include <stdexcept>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryFile>
 
 #include <jpeglib.h>
 #include <libimagequant.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "record_fields.h"
 
 namespace talvenor::imaging {
 
 using detail::makeError;
+
 using vips::VImage;
 
 namespace detail {
@@ -29,11 +38,60 @@ namespace detail {
 // ---- OutputFile ---------------------------------------------------------------------------
 
 namespace {
-// The output's file name shortened so that "." + stem + ".XXXXXX.part" fits into the 255 bytes
+
+// The temporaries being written, in fixed slots a signal handler can read without locking: a
+// slot's path is complete before its flag is set, and the flag is cleared before the slot is
+// reused.
+struct LiveTemporary {
+  std::atomic<bool> used{false};
+  std::atomic<bool> ready{false};
+  char path[4096] = {};
+};
+LiveTemporary g_live[64];
+
+int registerTemporary(const std::string& path) {
+  if (path.size() >= sizeof g_live[0].path) return -1;
+  for (int i = 0; i < int(std::size(g_live)); ++i) {
+    bool expected = false;
+    if (!g_live[i].used.compare_exchange_strong(expected, true)) continue;
+    std::memcpy(g_live[i].path, path.c_str(), path.size() + 1);
+    g_live[i].ready.store(true, std::memory_order_release);
+    return i;
+  }
+  return -1;  // more than 64 at once: not removed by a signal, still by the age rule
+}
+
+void unregisterTemporary(int slot) {
+  if (slot < 0) return;
+  g_live[slot].ready.store(false, std::memory_order_release);
+  g_live[slot].used.store(false, std::memory_order_release);
+}
+
+constexpr char kTemporaryMark[] = ".talvenor-";
+
+// Temporaries of our naming that a killed run left in `folder`, older than a day; looked at once
+// per folder and process.
+void removeStaleTemporaries(const QString& folder) {
+  static std::mutex mutex;
+  static QSet<QString> seen;
+  {
+    std::lock_guard lock(mutex);
+    if (seen.contains(folder)) return;
+    seen.insert(folder);
+  }
+  const QDateTime dayAgo = QDateTime::currentDateTimeUtc().addDays(-1);
+  const QDir dir(folder);
+  const QFileInfoList parts =
+      dir.entryInfoList({QStringLiteral(".*") + QLatin1String(kTemporaryMark) + QStringLiteral("??????.part")},
+                        QDir::Files | QDir::Hidden);
+  for (const QFileInfo& part : parts)
+    if (part.lastModified().toUTC() < dayAgo) QFile::remove(part.absoluteFilePath());
+}
+// The output's file name shortened so that "." + stem + ".talvenor-XXXXXX.part" fits into the 255 bytes
 // a file name may have: an output name that is long but allowed must not fail for its
 // temporary. Cut between characters, never inside one.
 QString temporaryStem(const QString& fileName) {
-  constexpr qsizetype kMaxBytes = 255 - qsizetype(sizeof ".XXXXXX.part" - 1) - 1;
+  constexpr qsizetype kMaxBytes = 255 - qsizetype(sizeof ".talvenor-XXXXXX.part" - 1) - 1;
   QString stem = fileName;
   while (!stem.isEmpty() && QFile::encodeName(stem).size() > kMaxBytes) {
     stem.chop(1);
@@ -57,8 +115,9 @@ ImageError OutputFile::create() {
   if (target.exists() && (target.isDir() || !target.isWritable() || !(target.permissions() & writeBits)))
     return makeError(ImageErrorKind::CannotCreate,
                      QStringLiteral("the file cannot be replaced: %1").arg(m_final));
+  removeStaleTemporaries(folder);
   QTemporaryFile temp(folder + QStringLiteral("/.") + temporaryStem(target.fileName()) +
-                      QStringLiteral(".XXXXXX.part"));
+                      QLatin1String(kTemporaryMark) + QStringLiteral("XXXXXX.part"));
   temp.setAutoRemove(false);
   if (!temp.open())
     return makeError(ImageErrorKind::CannotCreate,
@@ -66,6 +125,7 @@ ImageError OutputFile::create() {
   // The file may be opened without a name first; it gets its name here, and a name the folder
   // refuses leaves it empty.
   m_temp = temp.fileName();
+  m_slot = registerTemporary(localPath(m_temp));
   temp.close();
   if (m_temp.isEmpty())
     return makeError(ImageErrorKind::CannotCreate,
@@ -85,13 +145,60 @@ ImageError OutputFile::commit() {
     discard();
     return makeError(ImageErrorKind::CannotCreate, QStringLiteral("cannot create %1: %2").arg(m_final, reason));
   }
+  unregisterTemporary(m_slot);
+  m_slot = -1;
   m_temp.clear();
   return {};
 }
 
 void OutputFile::discard() {
   if (!m_temp.isEmpty()) QFile::remove(m_temp);
+  unregisterTemporary(m_slot);
+  m_slot = -1;
   m_temp.clear();
+}
+
+QString withSystemReason(const QString& message) {
+  const int error = errno;
+  if (error != ENOSPC && error != EDQUOT && error != EFBIG && error != EIO && error != EROFS)
+    return message;
+  return message + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+}
+
+ImageError writeFailure(const QString& name, int error) {
+  return makeError(ImageErrorKind::Other, QStringLiteral("cannot write %1: %2")
+                                              .arg(name, QString::fromLocal8Bit(std::strerror(error))));
+}
+
+ImageError writeWholeFile(const QString& path, const void* data, std::size_t size) {
+  const std::string local = localPath(path);
+  const int fd = ::open(local.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return writeFailure(path, errno);
+  const auto* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = n < 0 ? errno : ENOSPC;
+      ::close(fd);
+      return writeFailure(path, error);
+    }
+    bytes += n;
+    size -= std::size_t(n);
+  }
+  if (::close(fd) != 0) return writeFailure(path, errno);
+  return {};
+}
+
+ImageError checkSide(const WorkImage& image, int maxSide, const QString& format) {
+  if (maxSide <= 0 || (image.width() <= maxSide && image.height() <= maxSide)) return {};
+  return makeError(ImageErrorKind::Other,
+                   QStringLiteral("the picture is too large for %1: %2 x %3 pixels, at most %4 "
+                                  "on a side")
+                       .arg(format)
+                       .arg(image.width())
+                       .arg(image.height())
+                       .arg(maxSide));
 }
 
 // ---- Pixel preparation --------------------------------------------------------------------
@@ -262,7 +369,7 @@ ImageError writeJpeg(const WorkImage& image, const QString& path, const Progress
   if (setjmp(errors.jump)) {
     jpeg_destroy_compress(&cinfo);
     std::fclose(file);
-    return makeError(ImageErrorKind::Other, QString::fromLatin1(errors.message));
+    return makeError(ImageErrorKind::Other, detail::withSystemReason(QString::fromLatin1(errors.message)));
   }
   jpeg_create_compress(&cinfo);
   jpeg_stdio_dest(&cinfo, file);
@@ -300,7 +407,7 @@ ImageError writeJpeg(const WorkImage& image, const QString& path, const Progress
   jpeg_destroy_compress(&cinfo);
   const bool writeFailed = std::fclose(file) != 0;
   if (cancelled) return aborted();
-  if (writeFailed) return makeError(ImageErrorKind::Other, QStringLiteral("write error: %1").arg(path));
+  if (writeFailed) return detail::writeFailure(path, errno);
   return {};
 }
 
@@ -354,6 +461,21 @@ ImageError writePng(const WorkImage& image, const QString& path, const ProgressF
 }
 
 
+// The longest side each format holds: its header fields (GIF, JPEG), or what the ImageMagick
+// coders accept here (BMP, TGA, PSD, PCX; larger pictures stop the process inside the library).
+// 0: no limit below the decode limit. Icons are drawn at their table's sizes, never larger.
+int maxSideOf(TImageFormat format) {
+  switch (format) {
+    case ifJpg: return 65500;
+    case ifGif: return 65535;
+    case ifBmp:
+    case ifTga:
+    case ifPsd:
+    case ifPcx: return 16000;
+    default: return 0;
+  }
+}
+
 ImageError encode(TImageFormat format, const WorkImage& image, const QString& temp,
                   const ProgressFn& progress) {
   const std::string local = detail::localPath(temp);
@@ -374,14 +496,26 @@ ImageError encode(TImageFormat format, const WorkImage& image, const QString& te
 
 }  // namespace
 
+void removeTemporaryFiles() noexcept {
+  for (auto& live : detail::g_live)
+    if (live.ready.load(std::memory_order_acquire)) ::unlink(live.path);
+}
+
 ImageError saveImage(const WorkImage& image, const QString& path, const ProgressFn& progress) {
   if (image.isEmpty()) return makeError(ImageErrorKind::Other, QStringLiteral("no image to write"));
   const std::optional<TImageFormat> format = fields::FormatOfExtension(QFileInfo(path).suffix());
   if (!format)
     return makeError(ImageErrorKind::Other,
                      QStringLiteral("unsupported output format: %1").arg(QFileInfo(path).suffix()));
+  if (ImageError error = detail::checkSide(image, maxSideOf(*format), QFileInfo(path).suffix().toUpper()))
+    return error;
   OutputFile out(path);
   if (ImageError error = out.create()) return error;
+  // Errors speak of the output, never of its hidden temporary.
+  const auto named = [&](ImageError error) {
+    error.Message.replace(out.tempPath(), path);
+    return error;
+  };
   try {
     // A regenerated EXIF thumbnail reads the pixels a second time: evaluate the pipeline into
     // memory once rather than run it twice.
@@ -392,18 +526,23 @@ ImageError saveImage(const WorkImage& image, const QString& path, const Progress
     if (thumbnail) {
       settled = image;
       if (ImageError error = detail::materialise(image.impl().image, settled.impl().image, progress))
-        return error;
+        return named(error);
     }
     const WorkImage& source = thumbnail ? settled : image;
-    if (ImageError error = encode(*format, source, out.tempPath(), progress)) return error;
+    if (ImageError error = encode(*format, source, out.tempPath(), progress)) return named(error);
     // Metadata the source carried but that cannot be rewritten (a damaged EXIF block) is
-    // dropped rather than costing the picture: the pixels are already complete.
-    if (*format == ifJpg || *format == ifTiff)
-      detail::applyMetadata(source, out.tempPath(), *format == ifTiff);
+    // dropped rather than costing the picture: the pixels are already complete. A failed write
+    // of the rewritten file fails the output.
+    if (*format == ifJpg || *format == ifTiff) {
+      QString reason;
+      if (detail::applyMetadata(source, out.tempPath(), *format == ifTiff, &reason) ==
+          detail::MetadataResult::WriteFailed)
+        return named(makeError(ImageErrorKind::Other, reason));
+    }
   } catch (const vips::VError& e) {
-    return detail::fromVipsException(e);
+    return named(detail::fromVipsException(e));
   } catch (const std::exception& e) {
-    return makeError(ImageErrorKind::Other, QString::fromLocal8Bit(e.what()));
+    return named(makeError(ImageErrorKind::Other, QString::fromLocal8Bit(e.what())));
   }
   return out.commit();
 }

@@ -37,6 +37,7 @@ class OutputFile {
  private:
   QString m_final;
   QString m_temp;
+  int m_slot = -1;  // its entry among the temporaries a signal handler removes
 };
 
 // Pixels ready for an encoder: either direct samples (1 grey, 2 grey+alpha, 3 RGB, 4 RGBA) or
@@ -96,7 +97,23 @@ ImageError writeGifFrame(const WorkImage& image, const std::string& path, bool a
 ImageError writeMagick(const WorkImage& image, const QString& path, const QString& format,
                        const ProgressFn& progress);
 ImageError writePdfFile(const WorkImage& image, const QString& path, const ProgressFn& progress);
-// The metadata rule of JPEG and TIFF outputs, applied to a finished file.
-ImageError applyMetadata(const WorkImage& image, const QString& path, bool isTiff);
+// The metadata rule of JPEG and TIFF outputs, applied to a finished file. The file is rewritten
+// only once the new contents are complete in memory: metadata that cannot be encoded (a damaged
+// block) leaves the file as it was and comes back as Other; a failed write of the file comes
+// back as WriteFailed.
+enum class MetadataResult { Written, Dropped, WriteFailed };
+MetadataResult applyMetadata(const WorkImage& image, const QString& path, bool isTiff,
+                             QString* reason);
+
+// Writes `size` bytes to `path` (created or truncated), checking every write and the close; a
+// failure removes nothing and says why in the system's words.
+ImageError writeWholeFile(const QString& path, const void* data, std::size_t size);
+// Refuses a picture whose longer side exceeds maxSide (0: any size), naming the format.
+ImageError checkSide(const WorkImage& image, int maxSide, const QString& format);
+// A library's message with the system's words for errno appended when the system refused a
+// write (a full disk, a file-size limit, an I/O error): the libraries' own words do not say so.
+QString withSystemReason(const QString& message);
+// "cannot write NAME: the system's words for errno".
+ImageError writeFailure(const QString& name, int error);
 
 }  // namespace talvenor::imaging::detail

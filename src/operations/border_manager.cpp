@@ -8,11 +8,18 @@ namespace talvenor {
 
 namespace {
 
+constexpr qint64 kMaxBorderedSide = 1 << 30;
+
+// A border width kept within int however large the record's value.
+int SaturatedSide(long double value) {
+  return static_cast<int>(std::clamp<long double>(value, 0, kMaxBorderedSide));
+}
+
 // One side of a percent border: the factor size / 100 is kept in long double before the
 // multiplication, so 5 % of 10 pixels is exactly 0.5 and rounds to 0.
 int PercentSide(std::int32_t percent, int size) {
   const long double factor = static_cast<long double>(size) / 100;
-  return static_cast<int>(RoundHalfEven(factor * std::max(percent, 0)));
+  return SaturatedSide(RoundHalfEven(factor * std::max(percent, 0)));
 }
 
 imaging::ImageError GrowCanvas(imaging::WorkImage& image, const TPBBorderManager::Widths& b,
@@ -21,6 +28,12 @@ imaging::ImageError GrowCanvas(imaging::WorkImage& image, const TPBBorderManager
   const TColor previous = image.background();
   image.setBackground(color);
   const int w = image.width(), h = image.height();
+  // The canvas never grows past what one image may hold: huge widths from a job or a profile
+  // are refused here rather than overflow.
+  const qint64 nw = qint64(w) + b.Left + b.Right, nh = qint64(h) + b.Top + b.Bottom;
+  if (nw > kMaxBorderedSide || nh > kMaxBorderedSide || nw * nh > imaging::kMaxDecodedPixels)
+    return {imaging::ImageErrorKind::Other,
+            QStringLiteral("the border makes the picture too large: %1 x %2 pixels").arg(nw).arg(nh)};
   imaging::ImageError err;
   // New columns on the left and rows at the top first, then on the right and at the bottom.
   if (b.Left > 0 || b.Top > 0)

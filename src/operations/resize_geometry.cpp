@@ -1,6 +1,7 @@
 #include "resize_geometry.h"
 
 #include <algorithm>
+#include <limits>
 #include <climits>
 #include <cmath>
 #include <utility>
@@ -23,20 +24,27 @@ int RoundToInt(long double value) {
 
 // The border that the Center canvas and the target size add: pixel sums, or per-side rounded
 // percentages of the resample size with the factor held as a 32-bit float.
+// A size sum kept within int: huge border values from a job or a profile stay huge (and are
+// refused by the size checks) instead of wrapping around.
+int saturated(qint64 value) {
+  return static_cast<int>(std::clamp<qint64>(value, std::numeric_limits<int>::min(),
+                                             std::numeric_limits<int>::max()));
+}
+
 void AddBorder(const TBorderInfo* border, int rw, int rh, int& w, int& h) {
   if (!border || !border->ApplyBorder) return;
   if (border->BorderMethod == 1) {
     const float s = static_cast<float>(rw) / 100;
     const float t = static_cast<float>(rh) / 100;
-    auto side = [](std::int32_t percent, float factor) {
+    auto side = [](std::int32_t percent, float factor) -> qint64 {
       return RoundToInt(static_cast<long double>(std::max(percent, 0)) *
-                      static_cast<long double>(factor));
+                        static_cast<long double>(factor));
     };
-    w += side(border->Left, s) + side(border->Right, s);
-    h += side(border->Top, t) + side(border->Bottom, t);
+    w = saturated(qint64(w) + side(border->Left, s) + side(border->Right, s));
+    h = saturated(qint64(h) + side(border->Top, t) + side(border->Bottom, t));
   } else {
-    w += std::max(border->Left, 0) + std::max(border->Right, 0);
-    h += std::max(border->Top, 0) + std::max(border->Bottom, 0);
+    w = saturated(qint64(w) + std::max(border->Left, 0) + std::max(border->Right, 0));
+    h = saturated(qint64(h) + std::max(border->Top, 0) + std::max(border->Bottom, 0));
   }
 }
 

@@ -42,11 +42,47 @@ void WatermarkStep::RemoveWatermarkLayers() {
   m_imageLayer = -1;
 }
 
+QString CheckWatermarkText(const QStringList& lines) {
+  if (lines.size() > kMaxWatermarkLines)
+    return QStringLiteral("the watermark text is too long: %1 lines (at most %2)")
+        .arg(lines.size())
+        .arg(kMaxWatermarkLines);
+  qsizetype total = 0;
+  for (const QString& line : lines) {
+    if (line.size() > kMaxWatermarkLineLength)
+      return QStringLiteral("a line of the watermark text is too long: %1 characters (at most %2)")
+          .arg(line.size())
+          .arg(kMaxWatermarkLineLength);
+    total += line.size();
+  }
+  if (total > kMaxWatermarkCharacters)
+    return QStringLiteral("the watermark text is too long: %1 characters (at most %2)")
+        .arg(total)
+        .arg(kMaxWatermarkCharacters);
+  return {};
+}
+
+QString CheckWatermarkText(const TTextInfo& info) {
+  QString reason = CheckWatermarkText(info.Text);
+  for (std::size_t i = 0; reason.isEmpty() && i < info.WarterMarkList.size(); ++i)
+    reason = CheckWatermarkText(info.WarterMarkList[i]);
+  return reason;
+}
+
 imaging::ImageError WatermarkStep::ProcWatermark(TWatermarkInfo* info, int sourceIndex,
                                                  imaging::WorkImage& image, float blankX,
                                                  float blankY) {
   if (!info || image.isEmpty()) return {};
-  if (info->TwmInfo) info->TwmInfo->TextInfo.Count = sourceIndex;
+  if (info->TwmInfo) {
+    info->TwmInfo->TextInfo.Count = sourceIndex;
+    // Laid out only when it can fit on a picture.
+    const TTextInfo& text = info->TwmInfo->TextInfo;
+    const bool resolved = !text.IsPre && sourceIndex >= 0 &&
+                          static_cast<std::size_t>(sourceIndex) < text.WarterMarkList.size();
+    const QString reason = CheckWatermarkText(
+        resolved ? text.WarterMarkList[static_cast<std::size_t>(sourceIndex)] : text.Text);
+    if (!reason.isEmpty()) return {imaging::ImageErrorKind::Other, reason};
+  }
 
   const auto w = static_cast<float>(image.width());
   const auto h = static_cast<float>(image.height());

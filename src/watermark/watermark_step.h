@@ -20,6 +20,17 @@ namespace talvenor {
 
 class TPBLayerManager;
 
+// The most text a watermark may hold: more lines than a 9999-pixel picture can show legibly
+// only cost time and memory to lay out.
+constexpr int kMaxWatermarkLines = 1000;
+constexpr int kMaxWatermarkLineLength = 2000;   // characters in one line
+constexpr int kMaxWatermarkCharacters = 20000;  // characters in all lines together
+
+// Why `lines` cannot be a watermark text, or empty when they can.
+QString CheckWatermarkText(const QStringList& lines);
+// The same for every text of a text watermark record (as typed, and resolved per source).
+QString CheckWatermarkText(const TTextInfo& info);
+
 // The watermark step of a conversion run: the run's hidden layers and their drawing onto the
 // working image.
 class WatermarkStep {

@@ -24,6 +24,7 @@
 #include "engine_fixtures.h"
 #include "engine_texts.h"
 #include "run_support.h"
+#include "sanitizers.h"
 #include "temp_dir.h"
 
 namespace talvenor {
@@ -70,8 +71,10 @@ Outcome runCapped(const QStringList& args, const QString& scratch) {
   Outcome o;
   const pid_t pid = ::fork();
   if (pid == 0) {
-    const rlimit limit{kAddressSpace, kAddressSpace};
-    ::setrlimit(RLIMIT_AS, &limit);
+    if (!test::kAddressSanitizer) {
+      const rlimit limit{kAddressSpace, kAddressSpace};
+      ::setrlimit(RLIMIT_AS, &limit);
+    }
     const int out = ::open(outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(out, STDOUT_FILENO);
@@ -117,7 +120,8 @@ std::map<QString, QByteArray> snapshot(const QString& folder) {
 void expectSafe(const Outcome& o, const std::map<QString, QByteArray>& before, const QString& folder) {
   EXPECT_EQ(o.signal, 0) << describe(o).toStdString();
   EXPECT_GE(o.exitCode, 0);
-  EXPECT_LT(o.peakKb, kPeakCeilingKb) << "peak resident memory " << o.peakKb << " KiB";
+  if (!test::kAddressSanitizer)
+    EXPECT_LT(o.peakKb, kPeakCeilingKb) << "peak resident memory " << o.peakKb << " KiB";
   const std::map<QString, QByteArray> after = snapshot(folder);
   for (const auto& [name, bytes] : before) {
     const auto found = after.find(name);
@@ -607,7 +611,7 @@ TEST(RunHostile, JobPathsThatAreNoJobFiles) {
     const Outcome r = runCapped({"run", c.path}, scratch.path());
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_LT(r.peakKb, kPeakCeilingKb);
+    if (!test::kAddressSanitizer) EXPECT_LT(r.peakKb, kPeakCeilingKb);
     ASSERT_EQ(r.errLines.size(), 1) << describe(r).toStdString();
     EXPECT_TRUE(r.errLines[0].contains(QString::fromUtf8(c.error))) << r.errLines[0].toStdString();
   }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,85 @@ TEST_F(PerFileRun, PagesNumberFromZeroWhenTheDestinationExistedAndLeaveItAlone) 
   EXPECT_EQ(test::filesIn(dir.path()),
             QStringList({"D(0).jpg", "D(1).jpg", "D(2).jpg", "D.jpg", "multi.tif"}));
   EXPECT_EQ(test::fileBytes(p("D.jpg")), QByteArray("old contents"));
+}
+
+// Page files obey the same-name rules of every output: an unrelated file on disk and the names
+// other sources of the run were given are never replaced without the same-name answer saying so.
+TEST_F(PerFileRun, PageNamesGoThroughTheSameNameRules) {
+  struct Case {
+    const char* name;
+    int choice;
+    bool otherSources;        // x(1).png and x(2).png are sources of the run too
+    QStringList expected;     // files of the folder out/
+    int questions;
+  };
+  const Case cases[] = {
+      {"existing file, rename", mrRename, false,
+       {"x(1).png", "x(1)_001.png", "x(2).png", "x.png"}, 1},
+      {"existing file, skip", mrSkip, false, {"x(1).png", "x(2).png", "x.png"}, 1},
+      {"existing file, overwrite", mrOverwrite, false, {"x(1).png", "x(2).png", "x.png"}, 1},
+      {"other sources, rename", mrRename, true,
+       {"x(1).png", "x(1)_001.png", "x(2).png", "x(2)_001.png", "x.png"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScratchDir scratch;
+    const auto at = [&](const QString& name) { return scratch.file(name); };
+    QDir(scratch.path()).mkdir(QStringLiteral("out"));
+    test::makePages(at("x.tif"), DocumentWriter::Kind::Tiff, {{30, 20}, {24, 18}, {16, 40}});
+    QStringList src{at("x.tif")};
+    QStringList des{at("out/x.png")};
+    if (c.otherSources) {
+      test::makeImage(at("x(1).png"), 11, 11);
+      test::makeImage(at("x(2).png"), 12, 12);
+      src << at("x(1).png") << at("x(2).png");
+      des << at("out/x(1).png") << at("out/x(2).png");
+    } else {
+      test::writeBytes(at("out/x(1).png"), "unrelated");
+    }
+    HookedInteraction answers;
+    answers.setSameNameAnswer(c.choice);
+    TPBImageManager engine{&answers, &answers};
+    TConvertInfo info = test::perFileJob(src, des, ifPng);
+    const TConvertReturnInfo r = engine.ConvertImages(info);
+    EXPECT_EQ(r.Converted, src.size());
+    EXPECT_EQ(test::filesIn(at("out")), c.expected);
+    int questions = 0;
+    for (const auto& record : answers.records()) questions += record.SameName ? 1 : 0;
+    EXPECT_EQ(questions, c.questions);
+    if (c.otherSources) {
+      EXPECT_EQ(test::imageSize(at("out/x(1).png")), QSize(11, 11));
+      EXPECT_EQ(test::imageSize(at("out/x(2).png")), QSize(12, 12));
+      EXPECT_EQ(test::imageSize(at("out/x(1)_001.png")), QSize(24, 18));
+    } else if (c.choice == mrOverwrite) {
+      EXPECT_EQ(test::imageSize(at("out/x(1).png")), QSize(24, 18));
+    } else {
+      EXPECT_EQ(test::fileBytes(at("out/x(1).png")), QByteArray("unrelated"));
+    }
+  }
+}
+
+// Every output goes through the size check, also without a resize: a border that makes the
+// picture larger than one image may hold ends the run with its reason, without asking and
+// without drawing it.
+TEST_F(PerFileRun, BordersBeyondWhatAnImageHoldsAreRefusedWithTheirReason) {
+  for (const bool percent : {false, true}) {
+    SCOPED_TRACE(percent ? "percent" : "pixels");
+    test::ScratchDir scratch;
+    test::makeImage(scratch.file("a.png"), 100, 80);
+    HookedInteraction answers;
+    TPBImageManager engine{&answers, &answers};
+    TConvertInfo info = test::perFileJob({scratch.file("a.png")}, {scratch.file("a.jpg")}, ifJpg);
+    info.PBorder = TBorderInfo{};
+    info.PBorder->ApplyBorder = true;
+    info.PBorder->BorderMethod = percent ? 1 : 0;
+    const int side = percent ? 100000 : 20000;
+    info.PBorder->Left = info.PBorder->Right = info.PBorder->Top = info.PBorder->Bottom = side;
+    EXPECT_EQ(engine.ConvertImages(info).Converted, 0);
+    EXPECT_TRUE(engine.lastError().startsWith("output too large: ")) << engine.lastError().toStdString();
+    EXPECT_TRUE(answers.recordsWithId(MessageId::SizeExceeded).empty());
+    EXPECT_FALSE(QFileInfo::exists(scratch.file("a.jpg")));
+  }
 }
 
 TEST_F(PerFileRun, SkipEntriesCountInTotalOnly) {
@@ -183,7 +263,7 @@ TEST_F(PerFileRun, SourcesAreReadByContentNotByExtension) {
 }
 
 TEST_F(PerFileRun, UnreadableSourcesAreSkippedAndOnlyUnopenableOnesReported) {
-  test::writeBytes(p("corrupt.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not really a JPEG", 24));
+  test::writeBytes(p("corrupt.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not really a JPEG"));
   ASSERT_TRUE(QDir(dir.path()).mkdir("folder.jpg"));  // exists, but cannot be opened as a file
   test::makeImage(p("good.png"), 20, 10);
   TConvertInfo info = job({p("corrupt.jpg"), p("folder.jpg"), p("good.png")},

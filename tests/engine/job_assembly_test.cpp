@@ -10,6 +10,9 @@
 #include <QPainter>
 #include <QThread>
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "engine_texts.h"
@@ -514,6 +517,34 @@ TEST(JobAssembly, ParallelRunAsksAndReportsOnTheCallingThread) {
   for (int i : {0, 1, 3, 4})
     EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("out/s%1.jpg").arg(i))).isFile()) << i;
   EXPECT_FALSE(QFileInfo(dir.file("out/s2.jpg")).exists());
+}
+
+// Progress that workers post is delivered after they have finished and their interaction is
+// gone: the calling thread is slow to take each step, so most steps are still queued when the
+// workers end. (The sanitizer run catches a step that reaches through a finished worker.)
+TEST(JobAssembly, ParallelRunDeliversStepsPostedByFinishedWorkers) {
+  class SlowSteps : public ScriptedInteraction {
+   public:
+    void step(int increment) override {
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      ScriptedInteraction::step(increment);
+    }
+  };
+  test::ScratchDir dir;
+  QStringList sources;
+  for (int i = 0; i < 40; ++i) {
+    sources << dir.file(QStringLiteral("in/s%1.png").arg(i));
+    makeImage(sources.back(), 8, 6, i);
+  }
+  SlowSteps prompts;
+  AssembledJob assembled =
+      AssembleJob(settingsFor(dir.file("out"), rpOriginalName), sources, NamingOptions{}, prompts);
+  ASSERT_FALSE(assembled.Cancelled);
+  QDir().mkpath(dir.file("out"));
+  const ParallelRunResult run = ConvertImagesParallel(assembled.Job, 2, prompts, prompts);
+  EXPECT_EQ(run.Result.Converted, 40);
+  EXPECT_EQ(prompts.steps(), 40);
+  EXPECT_EQ(prompts.ends(), 1);
 }
 
 }  // namespace

@@ -114,6 +114,14 @@ TEST(JobFile, MalformedJobsNameTheKeyAndTheProblem) {
       {R"({"StripMetadata": "gpss"})", "StripMetadata: unknown value \"gpss\""},
       {R"([1, 2])", "the job must be a JSON object"},
       {R"({"Format": )", "not valid JSON"},
+      // A key given twice is an error, not a silent choice of the last one.
+      {R"({"Format": "ifJpg", "Format": "ifPng"})", "Format: given twice"},
+      {R"({"PBorder": {"Left": 1, "Top": 2, "Left": 3}})", "PBorder.Left: given twice"},
+      {R"({"SrcFiles": [{"a": 1}, {"a": 2}], "PCrop": {"x": {"y": 1, "y": 2}}})",
+       "PCrop.x.y: given twice"},
+      // A NUL would cut the path short in every file function.
+      {"{\"SrcFiles\": [\"a.png\"], \"DesFiles\": [\"b\\u0000.png\"]}",
+       "DesFiles: a path holds a NUL character"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
@@ -122,6 +130,20 @@ TEST(JobFile, MalformedJobsNameTheKeyAndTheProblem) {
     EXPECT_FALSE(ParseJob(c.json, {}, job, error));
     EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.error))) << error.toStdString();
   }
+}
+
+TEST(JobFile, WatermarkTextsBeyondWhatAPictureHoldsAreRefused) {
+  QByteArray lines;
+  for (int i = 0; i < 1001; ++i) lines += (i ? ", " : "") + QByteArray("\"line\"");
+  JobFile job;
+  QString error;
+  EXPECT_FALSE(ParseJob(R"({"PWMInfo": {"TwmInfo": {"TextInfo": {"Text": [)" + lines + "]}}}}",
+                        {}, job, error));
+  EXPECT_TRUE(error.startsWith("PWMInfo: the watermark text is too long: 1001 lines"))
+      << error.toStdString();
+  EXPECT_TRUE(ParseJob(R"({"PWMInfo": {"TwmInfo": {"TextInfo": {"Text": ["one", "two"]}}}})", {},
+                       job, error))
+      << error.toStdString();
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ class DiagnosedInteraction : public ScriptedInteraction {
 
 // A JPEG that stops after its first bytes, and a file that is no image at all.
 void writeDamagedSources(const test::ScratchDir& dir) {
-  test::writeBytes(dir.file("corrupt.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not really a JPEG", 24));
+  test::writeBytes(dir.file("corrupt.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not really a JPEG"));
   test::writeBytes(dir.file("notes.png"), "just some text, no picture in here");
 }
 

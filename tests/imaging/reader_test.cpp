@@ -72,6 +72,54 @@ TEST(Reader, LoadsEveryPageOfAMultiPageTiff) {
   EXPECT_EQ(loadImage(path, image, beyond).Kind, ImageErrorKind::Other);
 }
 
+// A file with many pages is read page by page without walking the file again for each page:
+// every page comes back with its own size, colour, resolution and the file's page count, also
+// after another file was read in between and after the file was replaced.
+TEST(Reader, LoadsEveryPageOfALongMultiPageTiff) {
+  test::ScratchDir dir;
+  const QString path = dir.file("long.tif");
+  const int pages = 150;
+  const auto colorOf = [](int page) { return QColor(page % 256, (page * 7) % 256, 255 - page % 256); };
+  {
+    QStringList args;
+    for (int p = 0; p < pages; ++p)
+      args << "-size" << QStringLiteral("%1x%2").arg(4 + p % 5).arg(3 + p % 3)
+           << QStringLiteral("xc:%1").arg(colorOf(p).name());
+    args << "-units" << "PixelsPerInch" << "-density" << "150" << path;
+    test::runTool("convert", args);
+  }
+  const QString other = dir.file("other.png");
+  ASSERT_FALSE(saveImage(test::solidImage(5, 5, Qt::black), other));
+  EXPECT_EQ(pageCount(path), pages);
+  for (int p : {0, 1, 2, 63, 64, 100, 149, 7}) {
+    WorkImage image;
+    LoadOptions options;
+    options.Page = p;
+    ASSERT_FALSE(loadImage(path, image, options)) << p;
+    EXPECT_EQ(image.width(), 4 + p % 5) << p;
+    EXPECT_EQ(image.height(), 3 + p % 3) << p;
+    EXPECT_EQ(image.readParams().PageCount, pages);
+    EXPECT_EQ(image.readParams().Page, p);
+    EXPECT_EQ(image.readParams().Kind, FileKind::Tiff);
+    EXPECT_NEAR(image.readParams().DpiX, 150, 0.5) << p;
+    EXPECT_TRUE(test::near(test::pixelAt(image, 1, 1), colorOf(p), 2)) << p;
+    WorkImage between;
+    ASSERT_FALSE(loadImage(other, between));
+  }
+  WorkImage image;
+  LoadOptions beyond;
+  beyond.Page = pages;
+  EXPECT_EQ(loadImage(path, image, beyond).Kind, ImageErrorKind::Other);
+
+  // The same name, other contents: the pages of the new file.
+  test::runTool("convert", {"-size", "6x6", "xc:red", "-size", "6x6", "xc:blue", path});
+  EXPECT_EQ(pageCount(path), 2);
+  LoadOptions second;
+  second.Page = 1;
+  ASSERT_FALSE(loadImage(path, image, second));
+  EXPECT_TRUE(test::near(test::pixelAt(image, 1, 1), Qt::blue, 2));
+}
+
 TEST(Reader, GifFramesAndDelay) {
   test::ScratchDir dir;
   const QString path = dir.file("anim.gif");

@@ -1,12 +1,14 @@
 #include "install_panels.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 
 #include "dialogs/dialog_rules.h"
 #include "dialogs/select_folder_dlg.h"
+#include "mainwindow/frame_bars.h"
 #include "mainwindow/frame_slot.h"
 #include "mainwindow/main_window.h"
 #include "panel_set.h"
@@ -49,6 +51,12 @@ PanelSet* InstallPanelSet(TMainForm& window) {
                      if (error.isEmpty())
                        set->destinationControls()->addRecentFolder(set->state().Destination.Folder);
                    });
+  // Any change the user makes falls back to "Custom" in the profile bar; fills from a profile
+  // never raise changedByUser.
+  QComboBox* profiles = window.profileBar()->selector();
+  QObject::connect(set, &PanelSet::changedByUser, profiles, [profiles] {
+    if (profiles->currentIndex() != 0) profiles->setCurrentIndex(0);
+  });
   // The recent folders are kept for the next run.
   QObject::connect(&window, &TMainForm::aboutToShutDown, set, [set, &window] {
     window.services().settings().Folders = set->state().Destination.RecentFolders;

@@ -126,6 +126,7 @@ void PanelSet::setPage(int index, PanelPage* page) {
 
 PanelState PanelSet::state() const {
   PanelState s;
+  if (!widgetsAlive()) return s;
   for (PanelPage* p : m_pages) p->readInto(s);
   m_destination->readInto(s);
   return s;
@@ -186,7 +187,7 @@ void PanelSet::setResizePresets(const TPBResizeManager& manager) {
 }
 
 void PanelSet::showPage(int index) {
-  if (index < 0 || index >= kPageCount) return;
+  if (index < 0 || index >= kPageCount || !widgetsAlive()) return;
   m_stack->setCurrentIndex(index);
   m_taskList->selectPage(index);
   emit pageShown(index);
@@ -197,12 +198,18 @@ int PanelSet::currentPage() const { return m_stack->currentIndex(); }
 void PanelSet::setOutputInfoVisible(bool visible) { m_outputInfo->setVisible(visible); }
 
 void PanelSet::onUserEdit() {
+  if (!widgetsAlive()) return;
   refresh();
   emit changedByUser();
 }
 
+bool PanelSet::widgetsAlive() const {
+  // The frame may destroy the placed widgets before the set while the window goes away.
+  return m_stack && m_taskList && m_outputInfo && m_destination->bar();
+}
+
 void PanelSet::refresh() {
-  if (m_refreshing) return;
+  if (m_refreshing || !widgetsAlive()) return;
   m_refreshing = true;
   PanelState s = state();
   const FormatEffects effects = EffectsOf(s.Format);

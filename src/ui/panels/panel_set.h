@@ -119,6 +119,7 @@ class PanelSet : public QObject {
  private:
   void connectPage(PanelPage* page);
   void readImageList();
+  bool widgetsAlive() const;
   void onUserEdit();
   void refresh();
 

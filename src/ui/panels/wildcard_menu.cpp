@@ -46,6 +46,27 @@ void BuildWildcardMenu(QMenu* menu, const TPBPictureInfoManager& pictureInfo,
   }
 }
 
+void BuildSpecialSymbolMenu(QMenu* menu, std::function<void(const QString&)> chosen) {
+  auto* sub = new QMenu(QObject::tr("Special Symbol"), menu);
+  sub->menuAction()->setObjectName(QStringLiteral("mni_insetSpChar"));
+  struct Symbol {
+    const char* name;
+    QString caption;
+    QString symbol;
+  };
+  const Symbol symbols[] = {
+      {"mni_Copyright", QStringLiteral("Copyright(\u00A9)"), QStringLiteral("\u00A9")},
+      {"mni_Registered", QStringLiteral("Registered(\u00AE)"), QStringLiteral("\u00AE")},
+      {"mni_Brand", QStringLiteral("Trademark(\u2122)"), QStringLiteral("\u2122")}};
+  for (const Symbol& s : symbols) {
+    QAction* a = sub->addAction(s.caption);
+    a->setObjectName(QString::fromLatin1(s.name));
+    QObject::connect(a, &QAction::triggered, menu, [chosen, symbol = s.symbol] { chosen(symbol); });
+  }
+  const QList<QAction*> items = menu->actions();
+  menu->insertMenu(items.size() > 2 ? items[2] : nullptr, sub);
+}
+
 void InsertWildcard(const QString& token, QLineEdit* field) {
   const int caret = field->cursorPosition();
   QString text = field->text();

@@ -67,6 +67,14 @@ class PanelInstallTest : public QObject {
     QTest::mouseClick(set->formatPage()->formatButton(ifTiff), Qt::LeftButton);
     QVERIFY(window.actions().convertTo[ifTiff]->isChecked());
     QVERIFY(!window.actions().convertTo[ifPng]->isChecked());
+    // A user edit puts the profile bar back on "Custom".
+    QComboBox* profiles = window.profileBar()->selector();
+    profiles->addItem("stored");
+    profiles->setCurrentIndex(1);
+    set->setState(set->state());
+    QCOMPARE(profiles->currentIndex(), 1);  // a fill is not an edit
+    QTest::mouseClick(set->formatPage()->formatButton(ifJpg), Qt::LeftButton);
+    QCOMPARE(profiles->currentIndex(), 0);
     // Choosing a task shows its page.
     set->taskList()->setCurrentRow(piResize + 1);
     QCOMPARE(set->pages()->currentWidget(), static_cast<QWidget*>(set->resizePage()));

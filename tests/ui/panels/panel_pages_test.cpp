@@ -13,6 +13,8 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include "panel_texts.h"
@@ -20,6 +22,8 @@
 #include "panels/format_page.h"
 #include "panels/rename_page.h"
 #include "panels/resize_page.h"
+#include "panels/wildcard_menu.h"
+#include "picture_info_manager.h"
 
 using namespace talvenor;
 using namespace talvenor::ui;
@@ -260,6 +264,31 @@ class PanelPagesTest : public QObject {
     QCOMPARE(field->text(), QStringLiteral("a{Counter}b"));
     QCOMPARE(field->cursorPosition(), 10);
     QCOMPARE(page.presetBox()->currentIndex(), 0);
+  }
+
+  // The text-watermark menu: the wildcards plus "Special Symbol" at position 2, inserting into a
+  // multi-line field at the caret.
+  void textWatermarkMenuWithSpecialSymbols() {
+    QTextEdit text;
+    text.setPlainText("one\ntwo\nthree");
+    text.show();
+    QMenu menu;
+    TPBPictureInfoManager table;
+    BuildWildcardMenu(&menu, table, [&text](const QString& t) { InsertWildcard(t, &text); });
+    BuildSpecialSymbolMenu(&menu, [&text](const QString& t) { InsertWildcard(t, &text); });
+    QCOMPARE(menu.actions().size(), 27);
+    QAction* special = menu.actions()[2];
+    QVERIFY(special->menu());
+    QCOMPARE(special->objectName(), QStringLiteral("mni_insetSpChar"));
+    QCOMPARE(special->menu()->actions().size(), 3);
+    // The caret at the start of the third line: the wildcard goes there.
+    QTextCursor caret = text.textCursor();
+    caret.setPosition(8);
+    text.setTextCursor(caret);
+    menu.actions()[0]->trigger();  // "Original Name"
+    QCOMPARE(text.toPlainText(), QStringLiteral("one\ntwo\n{Original_Name}three"));
+    special->menu()->findChild<QAction*>("mni_Copyright")->trigger();
+    QCOMPARE(text.toPlainText(), QString("one\ntwo\n{Original_Name}\u00A9three"));
   }
 
   void renamePreviewAndPresetFallBack() {
