@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine_texts.h"
@@ -18,9 +17,12 @@
 #include "job_assembly_parallel.h"
 #include "profile_conversion.h"
 #include "profile_file.h"
+#include "profile_lookup.h"
 #include "profile_store_loader.h"
+#include "record_fields.h"
 #include "records.h"
 #include "scripted_interaction.h"
+#include "source_report.h"
 #include "settings.h"
 #include "utility.h"
 
@@ -55,8 +57,7 @@ const char* const kUsage =
     "  --text-opacity P      its opacity in percent (default 50)\n"
     "  --text-scale P        its size in percent of the picture (default 60, as in the window)\n"
     "  --help                this text\n"
-    "\n"
-    "Exit status: 0 every source converted, 1 some failed, 2 usage error.\n";
+    "\n";
 
 void err(const QString& text) {
   const QByteArray bytes = text.toLocal8Bit();
@@ -96,18 +97,6 @@ struct Options {
   float TextScale = 60;  // percent of the picture, the window's start value
   QStringList Inputs;
 };
-
-std::optional<TImageFormat> formatOf(const QString& text) {
-  static const std::map<QString, TImageFormat> table = {
-      {"jpg", ifJpg}, {"jpeg", ifJpg}, {"bmp", ifBmp}, {"png", ifPng}, {"pdf", ifPdf},
-      {"tga", ifTga}, {"tif", ifTiff}, {"tiff", ifTiff}, {"gif", ifGif}, {"psd", ifPsd},
-      {"pcx", ifPcx}, {"ico", ifIco}};
-  QString key = text.toLower();
-  if (key.startsWith(u'.')) key.remove(0, 1);
-  const auto found = table.find(key);
-  if (found == table.end()) return std::nullopt;
-  return found->second;
-}
 
 std::optional<TResizeInfo> resizeOf(const QString& text) {
   static const QRegularExpression box(QStringLiteral("^(\\d{1,5})[xX](\\d{1,5})$"));
@@ -163,7 +152,7 @@ std::optional<QString> parse(const QStringList& args, Options& o) {
     if (a == "--profile") {
       o.Profile = v;
     } else if (a == "--format") {
-      o.Format = formatOf(v);
+      o.Format = fields::FormatOfExtension(v);
       if (!o.Format) return QStringLiteral("unknown format \"%1\"").arg(v);
     } else if (a == "--out") {
       o.Out = v;
@@ -211,48 +200,13 @@ std::optional<QString> parse(const QStringList& args, Options& o) {
   return std::nullopt;
 }
 
-// The format record the window's panels give for a format with their defaults.
+// The panels' format record for `format`, with the quality and one-document choice of the
+// command line.
 TFormatInfo defaultFormatInfo(TImageFormat format, const Options& o) {
-  switch (format) {
-    case ifJpg: {
-      TJpegInfo jpeg;
-      jpeg.Quality = o.Quality.value_or(80);
-      jpeg.Dpi = 300;
-      jpeg.UpdateExifThumbnail = true;
-      jpeg.KeepIptc = true;
-      return jpeg;
-    }
-    case ifBmp: return TBmpInfo{-1, 0};
-    case ifPng: {
-      TPngInfo png;
-      png.ColorMode = -1;
-      png.Compression = 5;
-      return png;
-    }
-    case ifPdf: {
-      TPdfFormatInfo pdf;
-      PdfPageSizeOfIndex(4, pdf.PageW, pdf.pageH);  // A4
-      pdf.Creator = QStringLiteral("Talvenor");
-      return pdf;
-    }
-    case ifTga: return TTgaInfo{};
-    case ifTiff: {
-      TTiffInfo tiff;
-      tiff.JpegQuality = 80;
-      tiff.ZipLevel = 1;
-      tiff.UpdateExifThumbnail = true;
-      tiff.KeepIptc = true;
-      return tiff;
-    }
-    case ifGif: {
-      TGifInfo gif;
-      gif.DelayTime = 10;
-      gif.Animated = o.InOneDoc.has_value();
-      return gif;
-    }
-    case ifPsd: return TPsdInfo{};
-    default: return std::monostate{};
-  }
+  TFormatInfo info = DefaultFormatInfo(format);
+  if (auto* jpeg = std::get_if<TJpegInfo>(&info)) jpeg->Quality = o.Quality.value_or(80);
+  if (auto* gif = std::get_if<TGifInfo>(&info)) gif->Animated = o.InOneDoc.has_value();
+  return info;
 }
 
 // A stored profile by file or by name.
@@ -266,13 +220,9 @@ std::optional<TProfile> loadProfile(const QString& nameOrFile, QString& error) {
     const QString folder = CommandLineProfileFolder();
     if (handle && handle.Store->Initialize(folder)) {
       handle.Store->LoadProfiles();
-      const TProfileList list = handle.Store->GetProfiles();
-      for (const TProfile& p : list.List)
-        if (p.Name == nameOrFile) return p;
-      for (const TProfile& p : list.List)
-        if (p.Name.compare(nameOrFile, Qt::CaseInsensitive) == 0) return p;
-      error = QStringLiteral("no stored profile named \"%1\"").arg(nameOrFile);
-      return std::nullopt;
+      ProfileMatch match = FindProfileByName(handle.Store->GetProfiles().List, nameOrFile);
+      if (!match.Profile) error = match.Error;
+      return std::move(match.Profile);
     }
     // Without the store plug-in the profile file is read where the store keeps it.
     file = IncludeTrailingSlash(folder) + ProfileFileName(nameOrFile);
@@ -312,14 +262,9 @@ class CliProgress : public ProgressSink {
   void setMiniLabel(const QString&) override {}
   int miniLabelWidth() const override { return 80; }
   int textWidth(const QString& text) const override { return static_cast<int>(text.size()); }
-  // Kept for the summary: the first reason each source failed for, by source path.
-  void sourceFailed(int, const QString& path, const QString& reason) override {
-    m_reasons.try_emplace(path, reason);
-  }
-  QString reasonFor(const QString& path) const {
-    const auto found = m_reasons.find(path);
-    return found == m_reasons.end() ? QString() : found->second;
-  }
+  // Kept for the summary: how each source of the job ended.
+  void sourceDone(const SourceReport& report) override { m_reports.push_back(report); }
+  const std::vector<SourceReport>& reports() const { return m_reports; }
 
   // A message line that must not be mixed into the bar.
   void line(const QString& text) {
@@ -356,28 +301,16 @@ class CliProgress : public ProgressSink {
   int m_total = 0;
   int m_done = 0;
   bool m_barShown = false;
-  std::map<QString, QString> m_reasons;
+  std::vector<SourceReport> m_reports;
 };
 
-}  // namespace
-
-int runConvertCommand(const QStringList& args) {
-  Options o;
-  if (const std::optional<QString> problem = parse(args, o)) {
-    if (*problem == QStringLiteral("help")) {
-      std::fputs(kUsage, stdout);
-      return kExitAllConverted;
-    }
-    return usageError(*problem);
-  }
-  if (o.Inputs.isEmpty()) return usageError(QStringLiteral("no files or folders given"));
-
-  // ---- Settings ----
-  TConvertInfo settings;
+// The job settings of the options (profile, format, resize, watermark, document, rename), or a
+// usage error.
+std::optional<QString> buildSettings(const Options& o, TConvertInfo& settings) {
   if (!o.Profile.isEmpty()) {
     QString why;
     const std::optional<TProfile> profile = loadProfile(o.Profile, why);
-    if (!profile) return usageError(why);
+    if (!profile) return why;
     settings = JobFromProfile(*profile);
     if (o.Format && *o.Format != profile->Format) {
       settings.Format = *o.Format;
@@ -404,8 +337,8 @@ int runConvertCommand(const QStringList& args) {
     settings.PWMInfo->TwmInfo = text;
   }
   if (o.InOneDoc) {
-    if (settings.Format != ifPdf && settings.Format != ifTiff && settings.Format != ifGif)
-      return usageError(QStringLiteral("--in-one-doc needs the format pdf, tif or gif"));
+    if (!fields::FormatInfo(settings.Format).MultiPage)
+      return QStringLiteral("--in-one-doc needs the format pdf, tif or gif");
     settings.InOneDoc = true;
     if (auto* gif = std::get_if<TGifInfo>(&settings.PFormatInfo)) gif->Animated = true;
     if (settings.Format == ifPdf && settings.PSizeInfo)
@@ -414,12 +347,104 @@ int runConvertCommand(const QStringList& args) {
   }
   if (o.Rename) {
     if (const QString refusal = CheckRenamePattern(*o.Rename, rpCustom); !refusal.isEmpty())
-      return usageError(oneLine(refusal));
+      return oneLine(refusal);
     settings.PreNameIdx = rpCustom;
     settings.EdtName = *o.Rename;
   } else {
     settings.PreNameIdx = rpOriginalName;
   }
+  return std::nullopt;
+}
+
+// The answers of the --on-exists policy to every question; each question asked is reported.
+void answerByPolicy(ScriptedInteraction& policy, int onExists, CliProgress& progress) {
+  policy.setSameNameAnswer(onExists, true);
+  policy.setAnswer(MessageId::SourceMissingBeforeRun, mrOk);
+  policy.setAnswer(MessageId::SourceMissingDuringRun, mrYes);
+  policy.setAnswer(MessageId::SizeExceeded, mrOk);
+  policy.setAnswer(MessageId::CantOverwrite, mrNo);
+  policy.setObserver([&progress](const ScriptedInteraction::Record& r) {
+    if (r.SameName) {
+      if (r.Answer == mrSkip) progress.line(QStringLiteral("skipped: %1 exists").arg(r.Text));
+      return;
+    }
+    switch (r.Id) {
+      case MessageId::CannotOpen:
+      case MessageId::CannotCreate:
+        progress.line(QStringLiteral("failed: ") + oneLine(r.Text));
+        break;
+      case MessageId::CantOverwrite:
+        progress.line(QStringLiteral("skipped: ") + oneLine(r.Text));
+        break;
+      case MessageId::SizeExceeded:
+        progress.line(QStringLiteral("warning: ") + oneLine(r.Text));
+        break;
+      case MessageId::SourceKept:
+        progress.line(QStringLiteral("renamed: ") + oneLine(r.Text));
+        break;
+      default:
+        progress.line(oneLine(r.Text));
+        break;
+    }
+  });
+}
+
+struct Tally {
+  int Converted = 0;
+  int Skipped = 0;
+  int Failed = 0;
+};
+
+// Counts the sources of the job from the engine's reports and prints a line for each source
+// that failed without a message and each whose output a later source replaced.
+Tally tallyReports(const QStringList& jobSources, bool inOneDoc, CliProgress& progress) {
+  std::vector<SourceReport> reports = progress.reports();
+  MarkOverwrittenOutputs(reports);
+  std::map<int, const SourceReport*> reportOf;
+  for (const SourceReport& r : reports) reportOf[r.Index] = &r;
+  Tally t;
+  for (qsizetype i = 0; i < jobSources.size(); ++i) {
+    const auto found = reportOf.find(static_cast<int>(i));
+    const SourceReport* r = found == reportOf.end() ? nullptr : found->second;
+    if (r && IsConverted(r->Outcome)) {
+      ++t.Converted;
+      continue;
+    }
+    if (r && IsSkipped(r->Outcome)) {
+      ++t.Skipped;
+      if (r->Outcome == SourceOutcome::Overwritten)
+        progress.line(QStringLiteral("skipped: %1: %2").arg(jobSources[i], oneLine(r->Reason)));
+      continue;
+    }
+    ++t.Failed;
+    if (r && WasShownByPrompter(r->Outcome)) continue;  // its "failed:" line is out already
+    progress.line(QStringLiteral("failed: %1: %2")
+                      .arg(jobSources[i], !r || r->Reason.isEmpty()
+                                              ? QStringLiteral("could not be read or converted")
+                                              : oneLine(r->Reason)));
+  }
+  if (inOneDoc && t.Converted == 0 && t.Skipped < jobSources.size())
+    progress.line(QStringLiteral("failed: no document was written"));
+  return t;
+}
+
+}  // namespace
+
+int runConvertCommand(const QStringList& args) {
+  Options o;
+  if (const std::optional<QString> problem = parse(args, o)) {
+    if (*problem == QStringLiteral("help")) {
+      std::fputs(kUsage, stdout);
+      std::fputs(ExitStatusHelp("convert").toUtf8().constData(), stdout);
+      return kExitAllConverted;
+    }
+    return usageError(*problem);
+  }
+  if (o.Inputs.isEmpty()) return usageError(QStringLiteral("no files or folders given"));
+
+  TConvertInfo settings;
+  if (const std::optional<QString> problem = buildSettings(o, settings))
+    return usageError(*problem);
 
   // ---- Sources ----
   QStringList missing;
@@ -441,113 +466,31 @@ int runConvertCommand(const QStringList& args) {
   }
   if (settings.InOneDoc) settings.EdtName = *o.InOneDoc;
 
-  // ---- Questions answered by the policy; every one of them is reported ----
+  // ---- The run ----
   CliProgress progress(isatty(STDERR_FILENO) == 1);
   ScriptedInteraction policy;
-  policy.setSameNameAnswer(o.OnExists, true);
-  policy.setAnswer(MessageId::SourceMissingBeforeRun, mrOk);
-  policy.setAnswer(MessageId::SourceMissingDuringRun, mrYes);
-  policy.setAnswer(MessageId::SizeExceeded, mrOk);
-  policy.setAnswer(MessageId::CantOverwrite, mrNo);
-  QStringList failedTexts;
-  policy.setObserver([&](const ScriptedInteraction::Record& r) {
-    if (r.SameName) {
-      if (r.Answer == mrSkip) progress.line(QStringLiteral("skipped: %1 exists").arg(r.Text));
-      return;
-    }
-    switch (r.Id) {
-      case MessageId::CannotOpen:
-      case MessageId::CannotCreate:
-        failedTexts << r.Text;
-        progress.line(QStringLiteral("failed: ") + oneLine(r.Text));
-        break;
-      case MessageId::CantOverwrite:
-        progress.line(QStringLiteral("skipped: ") + oneLine(r.Text));
-        break;
-      case MessageId::SizeExceeded:
-        progress.line(QStringLiteral("warning: ") + oneLine(r.Text));
-        break;
-      case MessageId::SourceKept:
-        progress.line(QStringLiteral("renamed: ") + oneLine(r.Text));
-        break;
-      default:
-        progress.line(oneLine(r.Text));
-        break;
-    }
-  });
-
+  answerByPolicy(policy, o.OnExists, progress);
   AssembledJob assembled = AssembleJob(settings, sources, NamingOptions{}, policy);
   TConvertInfo& job = assembled.Job;
-  const QStringList outputs = job.DesFiles;
-  int skipped = 0;
-  for (const QString& d : outputs)
-    if (d == kSkipEntry) ++skipped;
-
-  // A one-document run that meets an existing document under the skip policy writes nothing
-  // on purpose.
-  const bool documentExisted =
-      job.InOneDoc && QFileInfo::exists(IncludeTrailingSlash(job.DesFolder) + job.EdtName + u'.' +
-                                        TPBImageManager::GetFormatExt(job.Format));
+  const QStringList jobSources = job.SrcFiles;  // the engine may drop missing ones from job
   const int jobs = o.Jobs > 0 ? o.Jobs : std::max(1u, std::thread::hardware_concurrency());
-  // What each output path held before the run: an output counts as written only when the file
-  // there is new or another one than before (a replaced file is a new inode), not merely recent.
-  const auto pageZeroOf = [](const QString& des) {
-    return FolderOf(des) + u'/' + BaseName(des) + QStringLiteral("(0)") + ExtensionOf(des);
-  };
-  const auto stampOf = [](const QString& path) -> std::optional<std::pair<quint64, qint64>> {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
-    return std::make_pair(quint64(st.st_ino),
-                          qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
-  };
-  std::map<QString, std::optional<std::pair<quint64, qint64>>> stampsBefore;
-  if (!job.InOneDoc)
-    for (const QString& des : outputs)
-      if (des != kSkipEntry) {
-        stampsBefore[des] = stampOf(des);
-        stampsBefore[pageZeroOf(des)] = stampOf(pageZeroOf(des));
-      }
   const ParallelRunResult run = ConvertImagesParallel(job, jobs, policy, progress);
   for (const QString& e : run.Errors) progress.line(QStringLiteral("error: ") + oneLine(e));
 
-  // ---- Per-source outcome and summary ----
-  int failed = static_cast<int>(missing.size());
-  if (!job.InOneDoc) {
-    for (int i = 0; i < outputs.size() && i < sources.size(); ++i) {
-      const QString& des = outputs[i];
-      if (des == kSkipEntry) continue;
-      const QString page0 = pageZeroOf(des);
-      const auto fresh = [&](const QString& p) {
-        const auto now = stampOf(p);
-        return now && now != stampsBefore[p];
-      };
-      if (fresh(des) || fresh(page0)) continue;
-      ++failed;
-      bool reported = false;
-      for (const QString& t : failedTexts) reported = reported || t.endsWith(sources[i]) || t.endsWith(des);
-      if (reported) continue;
-      const QString reason = progress.reasonFor(sources[i]);
-      progress.line(QStringLiteral("failed: %1: %2")
-                        .arg(sources[i], reason.isEmpty()
-                                             ? QStringLiteral("could not be read or converted")
-                                             : oneLine(reason)));
-    }
-  } else if (run.Result.Converted == 0 && !(documentExisted && o.OnExists == mrSkip)) {
-    failed += static_cast<int>(sources.size());
-    progress.line(QStringLiteral("failed: no document was written"));
-  }
-  if (assembled.Cancelled) failed += static_cast<int>(sources.size());
-
-  const qsizetype given = sources.size() + missing.size();
-  const qsizetype converted =
-      job.InOneDoc ? (run.Result.Converted > 0 ? sources.size() : 0) : run.Result.Converted;
+  // ---- Summary ----
+  Tally t;
+  if (assembled.Cancelled)
+    t.Failed = static_cast<int>(sources.size());
+  else
+    t = tallyReports(jobSources, job.InOneDoc, progress);
+  t.Failed += static_cast<int>(missing.size());
   err(QStringLiteral("%1 of %2 image(s) converted, %3 skipped, %4 failed -> %5")
-          .arg(converted)
-          .arg(given)
-          .arg(skipped)
-          .arg(failed)
+          .arg(t.Converted)
+          .arg(sources.size() + missing.size())
+          .arg(t.Skipped)
+          .arg(t.Failed)
           .arg(job.DesFolder));
-  return failed > 0 ? kExitSomeFailed : kExitAllConverted;
+  return t.Failed > 0 ? kExitSomeFailed : kExitAllConverted;
 }
 
 }  // namespace talvenor

@@ -9,12 +9,11 @@
 
 #include <QStringList>
 
+#include "cli_exit_status.h"
+
 namespace talvenor {
 
-// Exit codes of the convert command.
-constexpr int kExitAllConverted = 0;
-constexpr int kExitSomeFailed = 1;
-constexpr int kExitUsage = 2;
+// Exit codes: see cli_exit_status.h.
 
 // Runs the command; `args` are the arguments after "convert". Returns the exit code.
 int runConvertCommand(const QStringList& args);

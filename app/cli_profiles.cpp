@@ -9,6 +9,7 @@
 #include "profile_conversion.h"
 #include "profile_description.h"
 #include "profile_file.h"
+#include "profile_lookup.h"
 #include "profile_manager.h"
 #include "profile_store_loader.h"
 #include "settings.h"
@@ -29,10 +30,7 @@ const char* const kUsage =
     "        the window stores its panels; an existing profile is replaced only with --overwrite\n"
     "delete  removes a profile\n"
     "\n"
-    "Profile folder: $TALVENOR_PROFILE_DIR when set, else the per-user profile folder.\n"
-    "Exit status: 0 done, 1 usage error, 2 unreadable job file, 3 profile store unavailable,\n"
-    "4 no such profile, 5 the profile exists (no --overwrite), 6 the profile could not be "
-    "written.\n";
+    "Profile folder: $TALVENOR_PROFILE_DIR when set, else the per-user profile folder.\n";
 
 void writeTo(std::FILE* stream, const QString& text) {
   const QByteArray bytes = text.toUtf8();
@@ -45,6 +43,7 @@ void err(const QString& text) { writeTo(stderr, QStringLiteral("talvenor-cli pro
 int usage(const QString& problem) {
   err(problem);
   std::fputs(kUsage, stderr);
+  std::fputs(ExitStatusHelp("profiles").toUtf8().constData(), stderr);
   return kProfilesUsage;
 }
 
@@ -64,22 +63,6 @@ std::unique_ptr<IPBProfileManager> openStore() {
   return std::move(handle.Store);
 }
 
-// The listed profile of exactly that name, else the only one that matches ignoring case.
-std::optional<TProfile> findProfile(IPBProfileManager& store, const QString& name) {
-  const TProfileList list = store.GetProfiles();
-  std::optional<TProfile> loose;
-  int looseCount = 0;
-  for (const TProfile& p : list.List) {
-    if (p.Name == name) return p;
-    if (p.Name.compare(name, Qt::CaseInsensitive) == 0) {
-      loose = p;
-      ++looseCount;
-    }
-  }
-  if (looseCount == 1) return loose;
-  return std::nullopt;
-}
-
 int list() {
   auto store = openStore();
   if (!store) return kProfilesNoStore;
@@ -91,13 +74,13 @@ int list() {
 int show(const QString& name) {
   auto store = openStore();
   if (!store) return kProfilesNoStore;
-  const std::optional<TProfile> profile = findProfile(*store, name);
+  const ProfileMatch match = FindProfileByName(store->GetProfiles().List, name);
   store->Shutdown();
-  if (!profile) {
-    err(QStringLiteral("no profile named %1").arg(QuotedText(name)));
+  if (!match.Profile) {
+    err(match.Error);
     return kProfilesNotFound;
   }
-  for (const QString& line : DescribeProfile(*profile)) out(line);
+  for (const QString& line : DescribeProfile(*match.Profile)) out(line);
   return kProfilesOk;
 }
 
@@ -154,6 +137,7 @@ int runProfilesCommand(const QStringList& args) {
   if (command == QLatin1String("--help") || command == QLatin1String("-h") ||
       command == QLatin1String("help")) {
     std::fputs(kUsage, stdout);
+    std::fputs(ExitStatusHelp("profiles").toUtf8().constData(), stdout);
     return kProfilesOk;
   }
   if (command == QLatin1String("list")) {

@@ -12,16 +12,11 @@
 
 #include <QStringList>
 
+#include "cli_exit_status.h"
+
 namespace talvenor {
 
-// Exit codes of the profiles command.
-constexpr int kProfilesOk = 0;
-constexpr int kProfilesUsage = 1;       // bad arguments, or a name that cannot be a profile
-constexpr int kProfilesBadJob = 2;      // the job file cannot be read or is malformed
-constexpr int kProfilesNoStore = 3;     // the plug-in is missing or the folder is unusable
-constexpr int kProfilesNotFound = 4;    // no profile of that name
-constexpr int kProfilesExists = 5;      // save without --overwrite over an existing profile
-constexpr int kProfilesSaveFailed = 6;  // the profile file could not be written
+// Exit codes: see cli_exit_status.h.
 
 // Runs the command; `args` are the arguments after "profiles". Returns the exit code.
 int runProfilesCommand(const QStringList& args);

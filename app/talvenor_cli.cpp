@@ -5,8 +5,7 @@
 //   talvenor-cli profiles ...     profile commands (when built with cli_profiles.cpp)
 //   talvenor-cli --help
 //
-// Exit status: 0 when the job ran (whatever it converted), 1 for a usage error, 2 for a job file
-// that cannot be read or is malformed, 3 when the imaging libraries cannot start.
+// Exit statuses: the table of cli_exit_status.h, printed by --help.
 #include <csignal>
 #include <cstdio>
 #include <set>
@@ -23,14 +22,9 @@
 #include "job_file.h"
 #include "scripted_interaction.h"
 
-#if __has_include("cli_profiles.h")
-#include "cli_profiles.h"
-#define TALVENOR_CLI_HAS_PROFILES 1
-#endif
-#if __has_include("cli_convert.h")
 #include "cli_convert.h"
-#define TALVENOR_CLI_HAS_CONVERT 1
-#endif
+#include "cli_exit_status.h"
+#include "cli_profiles.h"
 
 using namespace talvenor;
 
@@ -62,7 +56,8 @@ or null means "not set". Relative paths are taken from the job file's folder.
 Standard error: one line per message the run shows,
   MESSAGE <information|warning|error|confirmation>: <text> -> <answer>
 (line breaks inside a text are written as \r and \n). Standard output: "Converted: N" and
-"Total: M". Exit status 0 when the job ran, whatever it converted; 2 for a malformed job file.
+"Total: M".
+
 )";
 
 QString kindName(MessageKind kind) {
@@ -121,7 +116,7 @@ int runJob(const QString& jobPath) {
   QString error;
   if (!ReadJobFile(jobPath, job, error)) {
     printErr(QStringLiteral("talvenor-cli: %1: %2").arg(jobPath, error));
-    return 2;
+    return kRunBadJob;
   }
 
   ScriptedInteraction interaction;
@@ -144,7 +139,7 @@ int runJob(const QString& jobPath) {
 
   std::printf("Converted: %d\nTotal: %d\n", result.Converted, result.Total);
   std::fflush(stdout);
-  return 0;
+  return kRunDone;
 }
 
 // Ctrl+C, kill and a closed terminal end the run at once: the output being written is removed
@@ -177,46 +172,38 @@ int main(int argc, char** argv) {
 
   if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h") ||
       args[0] == QLatin1String("help")) {
-    std::fputs(kHelp, args.isEmpty() ? stderr : stdout);
-    return args.isEmpty() ? 1 : 0;
+    std::FILE* to = args.isEmpty() ? stderr : stdout;
+    std::fputs(kHelp, to);
+    std::fputs(ExitStatusHelp().toUtf8().constData(), to);
+    return args.isEmpty() ? kRunUsage : kRunDone;
   }
 
   const QString command = args.takeFirst();
   if (command == QLatin1String("profiles")) {
-#ifdef TALVENOR_CLI_HAS_PROFILES
     return runProfilesCommand(args);  // the arguments after "profiles"
-#else
-    printErr(QStringLiteral("talvenor-cli: the profiles command is not built in"));
-    return 1;
-#endif
   }
   if (command == QLatin1String("convert")) {
-#ifdef TALVENOR_CLI_HAS_CONVERT
     if (!imaging::initialize(argv[0])) {
       printErr(QStringLiteral("talvenor-cli: the imaging libraries could not be started"));
-      return 3;
+      return kNoImaging;
     }
     const int rc = runConvertCommand(args);  // the arguments after "convert"
     imaging::shutdown();
     return rc;
-#else
-    printErr(QStringLiteral("talvenor-cli: the convert command is not built in"));
-    return 1;
-#endif
   }
   if (command != QLatin1String("run")) {
     printErr(QStringLiteral("talvenor-cli: unknown command \"%1\" (see talvenor-cli --help)")
                  .arg(command));
-    return 1;
+    return kRunUsage;
   }
   if (args.size() != 1) {
     printErr(QStringLiteral("talvenor-cli: usage: talvenor-cli run JOB.json"));
-    return 1;
+    return kRunUsage;
   }
 
   if (!imaging::initialize(argv[0])) {
     printErr(QStringLiteral("talvenor-cli: the imaging libraries could not be started"));
-    return 3;
+    return kNoImaging;
   }
   const int rc = runJob(args[0]);
   imaging::shutdown();

@@ -3,6 +3,7 @@
 #include "image_manager.h"
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
 
 #include <QFileInfo>
@@ -53,6 +54,8 @@ TConvertReturnInfo TPBImageManager::ConvertImages(TConvertInfo& Info) {
   m_runNames.clear();
   m_pageChoice.reset();
   m_normalMode = Info.ConvertMode != cmMiniMode;
+  m_jobIndex.resize(static_cast<std::size_t>(Info.SrcFiles.size()));
+  std::iota(m_jobIndex.begin(), m_jobIndex.end(), 0);
 
   // A watermark text beyond what a picture can hold ends the run before anything is laid out.
   if (Info.PWMInfo && Info.PWMInfo->TwmInfo) {
@@ -84,13 +87,19 @@ void TPBImageManager::CheckSourceFiles(TConvertInfo& Info) {
           Message{MessageKind::Error, texts::kSourceMissingBeforeRun, mbOK | mbCancel,
                   MessageId::SourceMissingBeforeRun});
       if (answer != mrOk) {
+        for (qsizetype k = 0; k < Info.SrcFiles.size(); ++k)
+          ReportSource({JobIndex(k), Info.SrcFiles[k], {}, SourceOutcome::Cancelled,
+                        QStringLiteral("the run was cancelled")});
         Info.SrcFiles.clear();
         Info.DesFiles.clear();
         return;
       }
       m_skipAll = true;
     }
+    ReportSource({JobIndex(i), Info.SrcFiles[i], {}, SourceOutcome::Missing,
+                  QStringLiteral("no such file")});
     Info.SrcFiles.removeAt(i);
+    m_jobIndex.erase(m_jobIndex.begin() + i);
     if (i < Info.DesFiles.size()) Info.DesFiles.removeAt(i);
     // The resolved watermark lines are paired with the sources by index as well; without this
     // every later source would be stamped with its predecessor's text.
@@ -119,20 +128,49 @@ QString withDetail(const QString& what, const QString& detail) {
 }
 }  // namespace
 
+SourceOutcome TPBImageManager::OutcomeOf(const imaging::ImageError& err) {
+  using imaging::ImageErrorKind;
+  switch (err.Kind) {
+    case ImageErrorKind::None: return SourceOutcome::Converted;
+    case ImageErrorKind::CannotOpen: return SourceOutcome::CannotOpen;
+    case ImageErrorKind::Corrupt: return SourceOutcome::Corrupt;
+    case ImageErrorKind::Unsupported: return SourceOutcome::Unsupported;
+    case ImageErrorKind::TooLarge: return SourceOutcome::TooLarge;
+    case ImageErrorKind::CannotCreate: return SourceOutcome::CannotCreate;
+    case ImageErrorKind::Aborted: return SourceOutcome::Cancelled;
+    case ImageErrorKind::Other: break;
+  }
+  return SourceOutcome::Failed;
+}
+
+QString TPBImageManager::LoadFailureReason(const imaging::ImageError& err) {
+  using imaging::ImageErrorKind;
+  switch (err.Kind) {
+    case ImageErrorKind::Unsupported:
+    case ImageErrorKind::CannotOpen:
+      return err.Message;  // says so itself, with the file
+    case ImageErrorKind::TooLarge:
+      return withDetail(QStringLiteral("image too large to decode"), err.Message);
+    default:
+      return withDetail(QStringLiteral("corrupt or truncated image"), err.Message);
+  }
+}
+
+int TPBImageManager::JobIndex(qsizetype i) const {
+  return i >= 0 && i < static_cast<qsizetype>(m_jobIndex.size()) ? m_jobIndex[std::size_t(i)]
+                                                                 : static_cast<int>(i);
+}
+
+void TPBImageManager::ReportSource(SourceReport report) {
+  progressSink()->sourceDone(report);
+}
+
 void TPBImageManager::ReportLoadFailure(int index, const QString& src,
                                         const imaging::ImageError& err) {
   using imaging::ImageErrorKind;
   if (err.ok() || err.Kind == ImageErrorKind::CannotOpen || err.Kind == ImageErrorKind::Aborted)
     return;
-  // The reader has one error kind for every decoding failure; its message tells them apart.
-  QString reason;
-  if (err.Message.contains(QLatin1String("unsupported image format")))
-    reason = err.Message;
-  else if (err.Message.contains(QLatin1String("too large to decode")))
-    reason = withDetail(QStringLiteral("image too large to decode"), err.Message);
-  else
-    reason = withDetail(QStringLiteral("corrupt or truncated image"), err.Message);
-  progressSink()->sourceFailed(index, src, reason);
+  progressSink()->sourceFailed(JobIndex(index), src, LoadFailureReason(err));
 }
 
 void TPBImageManager::ReportWriteFailure(int index, const QString& src,
@@ -140,7 +178,8 @@ void TPBImageManager::ReportWriteFailure(int index, const QString& src,
   using imaging::ImageErrorKind;
   if (err.ok() || err.Kind == ImageErrorKind::CannotCreate || err.Kind == ImageErrorKind::Aborted)
     return;
-  progressSink()->sourceFailed(index, src, withDetail(QStringLiteral("write failed"), err.Message));
+  progressSink()->sourceFailed(JobIndex(index), src,
+                               withDetail(QStringLiteral("write failed"), err.Message));
 }
 
 bool TPBImageManager::CancelledInWindow() const {
@@ -179,7 +218,7 @@ namespace {
 // on whether the reader reduced the pixels.
 std::optional<imaging::LoadResample> ResampleOnLoad(const TResizeInfo& resize, int width, int height) {
   int w = width, h = height;
-  ResizeManager().GetResampleSize(width, height, &resize, w, h);
+  ResizeGeometry().GetResampleSize(width, height, &resize, w, h);
   w = std::max(w, 1);
   h = std::max(h, 1);
   if (w == width && h == height) return std::nullopt;
@@ -219,9 +258,9 @@ TPBImageManager::SizeCheck TPBImageManager::CheckOutputSize(const TConvertInfo& 
                                                             QString* reason) {
   // Every output is checked, with or without a resize: a border alone can make it huge.
   int tw = 0, th = 0;
-  ResizeManager().GetTargertSize(Info.PSizeInfo ? &*Info.PSizeInfo : nullptr,
-                                 Info.PBorder ? &*Info.PBorder : nullptr, FIevt.readParams(), tw,
-                                 th);
+  ResizeGeometry().GetTargertSize(Info.PSizeInfo ? &*Info.PSizeInfo : nullptr,
+                                  Info.PBorder ? &*Info.PBorder : nullptr, FIevt.readParams(), tw,
+                                  th);
   if (tw <= kMaxOutputSide && th <= kMaxOutputSide) return SizeCheck::Ok;
   // What no image may hold is refused without asking, like a source too large to decode.
   if (qint64(tw) * th > imaging::kMaxDecodedPixels) {
@@ -288,6 +327,33 @@ TPBImageManager::LoopResult TPBImageManager::RunPageLoop(TConvertInfo& Info,
   ProgressSink* sink = progressSink();
   const qsizetype count = loop.destinations ? loop.destinations->size() : Info.SrcFiles.size();
 
+  // How the source on hand ends: what it wrote, and the first thing that went wrong.
+  SourceReport report;
+  const auto failure = [&](SourceOutcome outcome, const QString& reason) {
+    if (report.Outcome == SourceOutcome::Converted && report.Reason.isEmpty()) {
+      report.Outcome = outcome;
+      report.Reason = reason;
+    }
+  };
+  const auto sourceEnded = [&](SourceReport&& ended) {
+    if (loop.sourceEnded)
+      loop.sourceEnded(std::move(ended));
+    else
+      ReportSource(std::move(ended));
+  };
+  // Ends the source on hand: a multi-page source that wrote a page is converted, whatever its
+  // other pages did.
+  const auto endSource = [&] {
+    if (!report.Outputs.isEmpty()) report.Outcome = SourceOutcome::Converted;
+    sourceEnded(std::move(report));
+  };
+  const auto loadFailed = [&](int index, const QString& src, const imaging::ImageError& err) {
+    ReportLoadFailure(index, src, err);
+    failure(OutcomeOf(err), err.Kind == imaging::ImageErrorKind::Aborted
+                                ? QStringLiteral("the run was cancelled")
+                                : LoadFailureReason(err));
+  };
+
   // What became of one loaded page: written, skipped, or the run's end.
   const auto runPage = [&](int index, const QString& src, const QString& des, int page) {
     QString tooLarge;
@@ -295,28 +361,40 @@ TPBImageManager::LoopResult TPBImageManager::RunPageLoop(TConvertInfo& Info,
       case SizeCheck::Ok: break;
       case SizeCheck::Refused:  // the job asks for what no image can be: the run ends
         m_lastError = tooLarge;
+        failure(SourceOutcome::Failed, tooLarge);
         return PageWrite::EndRun;
-      case SizeCheck::EndRun: return PageWrite::EndRun;
+      case SizeCheck::EndRun:
+        failure(SourceOutcome::Cancelled,
+                QStringLiteral("the output would be larger than %1 x %1 pixels").arg(kMaxOutputSide));
+        return PageWrite::EndRun;
     }
     if (const imaging::ImageError err = ProcessImage(loop.steps, index, Info)) {
       m_lastError = err.Message.isEmpty() ? QStringLiteral("image processing failed") : err.Message;
+      failure(SourceOutcome::Failed, m_lastError);
       return PageWrite::EndRun;
     }
-    return loop.write(index, src, des, page);
+    return loop.write(index, src, des, page, report);
   };
 
   for (qsizetype i = 0; i < count; ++i) {
     QString des;
     if (loop.destinations) {
       des = (*loop.destinations)[i];
-      if (des == kSkipEntry) continue;
+      if (des == kSkipEntry) {
+        if (i < Info.SrcFiles.size())
+          sourceEnded({JobIndex(i), Info.SrcFiles[i], {}, SourceOutcome::Skipped, {}});
+        continue;
+      }
       if (i >= Info.SrcFiles.size()) break;  // more destinations than sources: nothing to pair
     }
     const QString src = Info.SrcFiles[i];
     const int index = static_cast<int>(i);
+    report = SourceReport{JobIndex(i), src, {}, SourceOutcome::Converted, {}};
 
     if (!QFileInfo::exists(src)) {
-      if (!ContinueAfterMissingSource()) return {RunEnd::Ended, result.sourcesWritten};
+      const bool goOn = ContinueAfterMissingSource();
+      sourceEnded({report.Index, src, {}, SourceOutcome::Missing, QStringLiteral("no such file")});
+      if (!goOn) return {RunEnd::Ended, result.sourcesWritten};
       continue;
     }
     // A Cancel pressed while the previous source finished aborts this read before it starts.
@@ -331,26 +409,32 @@ TPBImageManager::LoopResult TPBImageManager::RunPageLoop(TConvertInfo& Info,
         kind == imaging::FileKind::Tiff || kind == imaging::FileKind::Gif || pageCount > 1;
     const int pages = multiPage ? pageCount : 1;
     if (pages <= 0)
-      ReportLoadFailure(index, src,
-                        {imaging::ImageErrorKind::Other, QStringLiteral("no readable page")});
+      loadFailed(index, src,
+                 {imaging::ImageErrorKind::Corrupt, QStringLiteral("no readable page")});
     const bool raw = loop.rawSettings && kind == imaging::FileKind::CameraRaw;
     bool written = false;
     for (int p = 0; p < pages; ++p) {
       const imaging::ImageError err =
           LoadSource(src, multiPage ? p : 0, raw, loop.resampleOnLoad);
-      if (err.Kind == imaging::ImageErrorKind::Aborted)
+      if (!err.ok()) loadFailed(index, src, err);
+      if (err.Kind == imaging::ImageErrorKind::Aborted) {
+        endSource();
         return {RunEnd::Cancelled, result.sourcesWritten};
-      if (!err.ok()) {
-        ReportLoadFailure(index, src, err);
-        continue;
       }
+      if (!err.ok()) continue;
       switch (runPage(index, src, des, multiPage ? p : -1)) {
         case PageWrite::Written: written = true; break;
         case PageWrite::Skipped: break;
-        case PageWrite::EndRun: return {RunEnd::Ended, result.sourcesWritten};
-        case PageWrite::Cancelled: return {RunEnd::Cancelled, result.sourcesWritten};
+        case PageWrite::EndRun:
+          endSource();
+          return {RunEnd::Ended, result.sourcesWritten};
+        case PageWrite::Cancelled:
+          failure(SourceOutcome::Cancelled, QStringLiteral("the run was cancelled"));
+          endSource();
+          return {RunEnd::Cancelled, result.sourcesWritten};
       }
     }
+    endSource();
     if (!written) continue;
 
     bool cancelled = false;
@@ -378,17 +462,37 @@ void TPBImageManager::ConvertFiles(TConvertInfo& Info, TConvertReturnInfo& resul
   loop.rawSettings = true;
   // A file that cannot be created is reported under the source's destination, also for the
   // page files derived from it.
-  loop.write = [&](int index, const QString& src, const QString& des, int page) {
+  loop.write = [&](int index, const QString& src, const QString& des, int page,
+                   SourceReport& report) {
+    const auto failure = [&](SourceOutcome outcome, const QString& reason) {
+      if (report.Outcome == SourceOutcome::Converted && report.Reason.isEmpty()) {
+        report.Outcome = outcome;
+        report.Reason = reason;
+      }
+    };
     const QString target = page < 0 ? des : PageFileName(Info.DesFiles, index, page);
-    if (target.isEmpty()) return PageWrite::EndRun;
-    if (target == kSkipEntry) return PageWrite::Skipped;
+    if (target.isEmpty()) {
+      failure(SourceOutcome::Cancelled, QStringLiteral("the run was cancelled"));
+      return PageWrite::EndRun;
+    }
+    if (target == kSkipEntry) {
+      failure(SourceOutcome::Skipped, {});
+      return PageWrite::Skipped;
+    }
     imaging::ImageError err;
     {
       const ConvertStatusScope status(*this);
       err = imaging::saveImage(FIevt, target, ioProgress);
     }
-    if (err.Kind == imaging::ImageErrorKind::CannotCreate)
+    if (err.ok()) report.Outputs << target;
+    if (err.Kind == imaging::ImageErrorKind::CannotCreate) {
       ShowNotice(MessageId::CannotCreate, texts::kCannotCreate + des);
+      failure(SourceOutcome::CannotCreate, texts::kCannotCreate + des);
+    } else if (err.Kind == imaging::ImageErrorKind::Aborted) {
+      failure(SourceOutcome::Cancelled, QStringLiteral("the run was cancelled"));
+    } else if (!err.ok()) {
+      failure(SourceOutcome::WriteFailed, withDetail(QStringLiteral("write failed"), err.Message));
+    }
     ReportWriteFailure(index, src, err);
     if (err.Kind == imaging::ImageErrorKind::Aborted) return PageWrite::Cancelled;
     return err.ok() ? PageWrite::Written : PageWrite::Skipped;

@@ -12,7 +12,8 @@
 // as one image (Converted 1 once the sources were worked through, Total 0 when cancelled).
 // Expected failures (unreadable sources, uncreatable outputs) are reported through the Prompter
 // and skipped; sources that fail without a message (undecodable, too large, a failed write) are
-// skipped with their reason passed to ProgressSink::sourceFailed. An imaging error inside the
+// skipped with their reason passed to ProgressSink::sourceFailed. Every source the run gets to
+// is reported with its outcome through ProgressSink::sourceDone. An imaging error inside the
 // pipeline ends the run, which is then cleaned up, and its text is kept in lastError().
 // Nothing throws.
 //
@@ -137,7 +138,12 @@ class TPBImageManager {
     std::uint8_t steps = kAllSteps;
     // Writes the processed working image: page `page` of multi-page source `index`, or -1 for a
     // single image (file src, destination des, empty for documents).
-    std::function<PageWrite(int index, const QString& src, const QString& des, int page)> write;
+    // The source's report gets what was written and the first thing that went wrong.
+    std::function<PageWrite(int index, const QString& src, const QString& des, int page,
+                            SourceReport& report)>
+        write;
+    // How each source visited ended (skipped and missing ones too); unset: ReportSource.
+    std::function<void(SourceReport&& report)> sourceEnded;
   };
   struct LoopResult {
     RunEnd end = RunEnd::Completed;
@@ -196,6 +202,12 @@ class TPBImageManager {
   void ReportLoadFailure(int index, const QString& src, const imaging::ImageError& err);
   // The same for a write that failed for another reason than an uncreatable output.
   void ReportWriteFailure(int index, const QString& src, const imaging::ImageError& err);
+  // The outcome and the reason in plain words of a failed load or write.
+  static SourceOutcome OutcomeOf(const imaging::ImageError& err);
+  static QString LoadFailureReason(const imaging::ImageError& err);
+  // Source `i` of the job as the run holds it, in the job as it was handed over.
+  int JobIndex(qsizetype i) const;
+  void ReportSource(SourceReport report);
   bool CancelledInWindow() const;
   void SetMiniLabel(const QString& src);
   void StepProgress(bool& cancelled);
@@ -223,6 +235,7 @@ class TPBImageManager {
   bool m_normalMode = true;
   bool m_windowOpen = false;
   QString m_lastError;
+  std::vector<int> m_jobIndex;  // index in the job handed over, per source still in the run
   // The outputs of this run (destinations, then page files as they are named), and the
   // same-name answer that applies to all page files.
   QSet<QString> m_runNames;

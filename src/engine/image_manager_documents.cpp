@@ -54,15 +54,29 @@ void TPBImageManager::ConvertToDocument(DocumentWriter::Kind kind, TConvertInfo&
   const QString ext = documentExt(kind);
   result = {};
 
+  // Every source ends the same way when the run writes no document at all.
+  const auto reportAll = [&](SourceOutcome outcome, const QString& reason) {
+    for (qsizetype s = 0; s < Info.SrcFiles.size(); ++s)
+      ReportSource({JobIndex(s), Info.SrcFiles[s], {}, outcome, reason});
+  };
+
   // Name the document and settle a clash with an existing file.
   QString path = IncludeTrailingSlash(Info.DesFolder) + Info.EdtName + ext;
   if (QFileInfo::exists(path)) {
     const SameNameAnswer answer = prompter()->askSameName(texts::kFileExists, path, false);
-    if (answer.Choice != mrRename && answer.Choice != mrOverwrite) return;
+    if (answer.Choice != mrRename && answer.Choice != mrOverwrite) {
+      reportAll(answer.Choice == mrSkip ? SourceOutcome::Skipped : SourceOutcome::Cancelled,
+                answer.Choice == mrSkip ? QStringLiteral("the document exists: ") + path
+                                        : QStringLiteral("the run was cancelled"));
+      return;
+    }
     QString name = Info.EdtName;
     ResolveFileCollision(false, answer.Choice, path, name, {}, ext, Info.DesFolder, *prompter());
   }
-  if (path.isEmpty() || path == kSkipEntry) return;
+  if (path.isEmpty() || path == kSkipEntry) {
+    reportAll(SourceOutcome::Skipped, QStringLiteral("the document exists"));
+    return;
+  }
 
   result.Total = 1;
   ProgressSink* sink = progressSink();
@@ -73,9 +87,19 @@ void TPBImageManager::ConvertToDocument(DocumentWriter::Kind kind, TConvertInfo&
   DocumentWriter writer(kind, path);
   const auto ioProgress = [this](int per) { return IOProgress(per); };
 
+  // How each source went; the ones with a page in the document (their Outputs name it) are
+  // settled by the commit.
+  std::vector<SourceReport> pending;
   PageLoop loop;
   loop.steps = kind == DocumentWriter::Kind::Pdf ? kPdfSteps : kAllSteps;
-  loop.write = [&](int index, const QString& src, const QString&, int) {
+  loop.sourceEnded = [&](SourceReport&& report) { pending.push_back(std::move(report)); };
+  loop.write = [&](int index, const QString& src, const QString&, int, SourceReport& report) {
+    const auto failure = [&](SourceOutcome outcome, const QString& reason) {
+      if (report.Outcome == SourceOutcome::Converted && report.Reason.isEmpty()) {
+        report.Outcome = outcome;
+        report.Reason = reason;
+      }
+    };
     if (kind == DocumentWriter::Kind::Gif)
       FitCanvasToFrame(Info.PSizeInfo ? &*Info.PSizeInfo : nullptr);
     const int before = writer.pagesWritten();
@@ -84,26 +108,40 @@ void TPBImageManager::ConvertToDocument(DocumentWriter::Kind kind, TConvertInfo&
       const ConvertStatusScope status(*this);
       err = writer.addPage(FIevt, ioProgress);
     }
-    if (err.ok()) return PageWrite::Written;
-    if (err.Kind == ImageErrorKind::Aborted) return PageWrite::Cancelled;
+    if (err.ok()) {
+      if (report.Outputs.isEmpty()) report.Outputs << path;
+      return PageWrite::Written;
+    }
+    if (err.Kind == ImageErrorKind::Aborted) {
+      failure(SourceOutcome::Cancelled, QStringLiteral("the run was cancelled"));
+      return PageWrite::Cancelled;
+    }
     if (kind != DocumentWriter::Kind::Pdf && before == 0) {
       // The document could not be started; the next page tries again.
-      if (err.Kind == ImageErrorKind::CannotCreate)
+      if (err.Kind == ImageErrorKind::CannotCreate) {
         ShowNotice(MessageId::CannotCreate, texts::kCannotCreate + path);
+        failure(SourceOutcome::CannotCreate, texts::kCannotCreate + path);
+      } else {
+        failure(SourceOutcome::WriteFailed, QStringLiteral("write failed: ") + err.Message);
+      }
       ReportWriteFailure(index, src, err);
       return PageWrite::Skipped;
     }
     m_lastError = err.Message.isEmpty() ? texts::kCannotCreate + path : err.Message;
+    failure(SourceOutcome::WriteFailed, m_lastError);
     return PageWrite::EndRun;
   };
 
   bool started = true;
   if (kind == DocumentWriter::Kind::Pdf) {
     if (const imaging::ImageError err = writer.begin()) {
-      if (err.Kind == ImageErrorKind::CannotCreate)
+      if (err.Kind == ImageErrorKind::CannotCreate) {
         ShowNotice(MessageId::CannotCreate, texts::kCannotCreate + path);
-      else
+        reportAll(SourceOutcome::CannotCreate, texts::kCannotCreate + path);
+      } else {
         m_lastError = err.Message;
+        reportAll(SourceOutcome::WriteFailed, QStringLiteral("write failed: ") + err.Message);
+      }
       started = false;
     }
   }
@@ -111,13 +149,37 @@ void TPBImageManager::ConvertToDocument(DocumentWriter::Kind kind, TConvertInfo&
   if (started && RunPageLoop(Info, loop).end != RunEnd::Ended) result.Converted = 1;
 
   // Keep the pages written so far; a document without a page is not left behind.
+  bool committed = false;
+  SourceReport lost{-1, {}, {}, SourceOutcome::WriteFailed, {}};
   if (writer.pagesWritten() > 0) {
     if (const imaging::ImageError err = writer.commit()) {
-      if (err.Kind == ImageErrorKind::CannotCreate)
+      if (err.Kind == ImageErrorKind::CannotCreate) {
         ShowNotice(MessageId::CannotCreate, texts::kCannotCreate + path);
+        lost.Outcome = SourceOutcome::CannotCreate;
+      }
       m_lastError = err.Message.isEmpty() ? texts::kCannotCreate + path : err.Message;
+      lost.Reason = m_lastError;
       result.Converted = 0;
+    } else {
+      committed = true;
     }
+  }
+  // What each source gave: a page in the finished document, or why not.
+  for (SourceReport& report : pending) {
+    if (!report.Outputs.isEmpty()) {
+      if (committed) {
+        report.Outcome = SourceOutcome::Converted;
+        report.Outputs = QStringList(path);
+      } else {
+        report.Outputs.clear();
+        report.Outcome = lost.Outcome;
+        report.Reason = lost.Reason;
+      }
+    } else if (report.Outcome == SourceOutcome::Converted) {
+      report.Outcome = SourceOutcome::Failed;
+      report.Reason = QStringLiteral("no page of it was written");
+    }
+    ReportSource(report);
   }
   if (m_windowOpen && sink->isCancelled()) result.Total = 0;
 }

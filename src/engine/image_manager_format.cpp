@@ -4,22 +4,13 @@
 #include <algorithm>
 #include <array>
 
+#include "record_fields.h"
+
 namespace talvenor {
 
 QString TPBImageManager::GetFormatExt(TImageFormat Format) {
-  switch (Format) {
-    case ifJpg: return QStringLiteral("jpg");
-    case ifBmp: return QStringLiteral("bmp");
-    case ifPng: return QStringLiteral("png");
-    case ifPdf: return QStringLiteral("pdf");
-    case ifTga: return QStringLiteral("tga");
-    case ifTiff: return QStringLiteral("tif");
-    case ifGif: return QStringLiteral("gif");
-    case ifPsd: return QStringLiteral("psd");
-    case ifPcx: return QStringLiteral("pcx");
-    case ifIco: return QStringLiteral("ico");
-  }
-  return {};
+  if (static_cast<std::size_t>(Format) >= fields::kFormats.size()) return {};
+  return QString::fromLatin1(fields::FormatInfo(Format).Ext);
 }
 
 namespace {

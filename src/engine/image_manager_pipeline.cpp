@@ -21,10 +21,10 @@ float paddingFraction(int target, int size, float current) {
 imaging::ImageError TPBImageManager::ProcResample(const TConvertInfo& job) {
   FBlankScale = {};
   const TResizeInfo* resize = ptr(job.PSizeInfo);
-  if (imaging::ImageError err = ResizeManager().ResampleImage(resize, FIevt)) return err;
+  if (imaging::ImageError err = ResizeGeometry().ResampleImage(resize, FIevt)) return err;
   const imaging::ReadParams& rp = FIevt.readParams();
   int tw = 0, th = 0;
-  ResizeManager().GetResizeSize(rp.OriginalWidth, rp.OriginalHeight, resize, tw, th);
+  ResizeGeometry().GetResizeSize(rp.OriginalWidth, rp.OriginalHeight, resize, tw, th);
   FBlankScale.x = paddingFraction(tw, FIevt.width(), FBlankScale.x);
   FBlankScale.y = paddingFraction(th, FIevt.height(), FBlankScale.y);
   return {};
@@ -38,7 +38,7 @@ imaging::ImageError TPBImageManager::ProcBorder(const TConvertInfo& job) {
   // The border is picture, not padding: the target grows by what the border added.
   const imaging::ReadParams& rp = FIevt.readParams();
   int tw = 0, th = 0;
-  ResizeManager().GetResizeSize(rp.OriginalWidth, rp.OriginalHeight, ptr(job.PSizeInfo), tw, th);
+  ResizeGeometry().GetResizeSize(rp.OriginalWidth, rp.OriginalHeight, ptr(job.PSizeInfo), tw, th);
   tw += w1 - w0;
   th += h1 - h0;
   FBlankScale.x = paddingFraction(tw, w1, FBlankScale.x);
@@ -59,7 +59,7 @@ imaging::ImageError TPBImageManager::ProcessImage(std::uint8_t mask, int index, 
   if (!(mask & psResample)) FBlankScale = {};
   if (mask & psResize)
     if (imaging::ImageError err =
-            ResizeManager().ResizeImage(ptr(job.PSizeInfo), ptr(job.PBorder), FIevt))
+            ResizeGeometry().ResizeImage(ptr(job.PSizeInfo), ptr(job.PBorder), FIevt))
       return err;
   if (mask & psRotate) {
     const QString src =

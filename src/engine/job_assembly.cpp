@@ -311,7 +311,7 @@ void GetGifMaxSize(int& width, int& height, const QStringList& sources, const TR
     imaging::ReadParams params;
     if (imaging::readHeader(source, params)) continue;
     int w = 0, h = 0;
-    ResizeManager().GetTargertSize(resize, border, params, w, h);
+    ResizeGeometry().GetTargertSize(resize, border, params, w, h);
     // The rotation comes before the crop in the pipeline; a quarter turn exchanges the sides.
     const float angle = rotate ? GetRotation(*rotate, source) : 0.0f;
     if (std::isfinite(angle) && RoundHalfEven(angle) % 180 != 0) std::swap(w, h);

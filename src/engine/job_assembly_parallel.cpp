@@ -132,34 +132,23 @@ class WorkerInteraction : public Prompter, public ProgressSink {
   int textWidth(const QString& text) const override {
     return m_queue.call<int>([&] { return m_progress.textWidth(text); });
   }
-  // The engine counts sources within its unit (after dropping missing ones); the calling thread
-  // hears the source's index in the whole job.
+  // The engine counts sources within its unit; the calling thread hears the source's index in
+  // the whole job.
   void sourceFailed(int index, const QString& path, const QString& reason) override {
-    int jobIndex = index;
-    if (m_unit && m_sources) {
-      const auto sourceAt = [&](int u) { return (*m_sources)[(*m_unit)[u]]; };
-      const int size = static_cast<int>(m_unit->size());
-      if (index >= 0 && index < size && sourceAt(index) == path) {
-        jobIndex = (*m_unit)[index];
-      } else {
-        for (int u = 0; u < size; ++u)
-          if (sourceAt(u) == path) {
-            jobIndex = (*m_unit)[u];
-            break;
-          }
-      }
-    }
+    const int jobIndex = toJob(index);
     m_queue.post([&progress = m_progress, jobIndex, path, reason] {
       progress.sourceFailed(jobIndex, path, reason);
     });
   }
-
-  // The source indices of the unit this worker runs now into `sources`, the job's source list
-  // (both outlive the unit's run).
-  void setUnit(const std::vector<int>* unit, const QStringList* sources) {
-    m_unit = unit;
-    m_sources = sources;
+  void sourceDone(const SourceReport& report) override {
+    SourceReport inJob = report;
+    inJob.Index = toJob(report.Index);
+    m_queue.post([&progress = m_progress, inJob] { progress.sourceDone(inJob); });
   }
+
+  // The source indices (in the job) of the unit this worker runs now; the list outlives the
+  // unit's run.
+  void setUnit(const std::vector<int>* unit) { m_unit = unit; }
 
  private:
   MainThreadQueue& m_queue;
@@ -167,7 +156,11 @@ class WorkerInteraction : public Prompter, public ProgressSink {
   ProgressSink& m_progress;
   std::atomic<bool>& m_cancelled;
   const std::vector<int>* m_unit = nullptr;
-  const QStringList* m_sources = nullptr;
+
+  int toJob(int index) const {
+    return m_unit && index >= 0 && index < static_cast<int>(m_unit->size()) ? (*m_unit)[index]
+                                                                            : index;
+  }
 };
 
 }  // namespace
@@ -225,6 +218,10 @@ ParallelRunResult ConvertImagesParallel(TConvertInfo& job, int jobs, Prompter& p
   const int outputs = static_cast<int>(job.DesFiles.size());
   if (normalMode) progress.begin(outputs, QStringLiteral("Converting..."));
   progress.processEvents();
+  // The units leave out the sources whose destination is "skip"; they are reported here.
+  for (qsizetype i = 0; i < std::min(job.SrcFiles.size(), job.DesFiles.size()); ++i)
+    if (job.DesFiles[i] == kSkipEntry)
+      progress.sourceDone({static_cast<int>(i), job.SrcFiles[i], {}, SourceOutcome::Skipped, {}});
 
   MainThreadQueue queue;
   std::atomic<bool> cancelled{false};
@@ -249,7 +246,7 @@ ParallelRunResult ConvertImagesParallel(TConvertInfo& job, int jobs, Prompter& p
           const std::size_t u = nextUnit.fetch_add(1);
           if (u >= units.size()) break;
           TConvertInfo unit = UnitJob(job, units[u]);
-          interaction.setUnit(&units[u], &job.SrcFiles);
+          interaction.setUnit(&units[u]);
           const TConvertReturnInfo r = engine.ConvertImages(unit);
           converted += r.Converted;
           if (!engine.lastError().isEmpty()) {

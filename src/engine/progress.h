@@ -8,11 +8,14 @@
 // pending window events run; it is the only point at which a Cancel click can happen.
 // All calls come from the thread that runs the conversion.
 //
-// Diagnostics: sourceFailed tells why a source (or a page of one) was skipped where the run shows
-// no message for it. It is optional; the window ignores it, the command-line tool prints it.
+// Outcomes: sourceDone hands over one typed SourceReport per source when the engine is done with
+// it (see source_report.h); sourceFailed tells, as it happens, why a source or a page of one was
+// skipped where the run shows no message for it. Both are optional.
 #pragma once
 
 #include <QString>
+
+#include "source_report.h"
 
 namespace talvenor {
 
@@ -35,8 +38,11 @@ class ProgressSink {
   virtual int miniLabelWidth() const = 0;                  // pixels
   virtual int textWidth(const QString& text) const = 0;    // pixels in the label's font
 
-  // ---- Diagnostics, optional ----
-  // Source `index` of the job (the index after missing sources were dropped), file `path`, was
+  // ---- Outcomes and diagnostics, optional ----
+  // How source report.Index of the job ended: once for every source the run got to (a source
+  // the run did not reach because it ended early has no report).
+  virtual void sourceDone(const SourceReport& /*report*/) {}
+  // Source `index` of the job (as in SourceReport::Index), file `path`, was
   // skipped or lost a page for `reason`, plain words with the imaging library's message, e.g.
   // "corrupt or truncated image: ..." or "write failed: ...". Called only where no message box
   // is shown; an unopenable file or an uncreatable output goes through the Prompter instead.

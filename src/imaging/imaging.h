@@ -17,12 +17,16 @@
 
 namespace talvenor::imaging {
 
+// What went wrong, for callers that act on it (skip a source, ask, end the run, report).
 enum class ImageErrorKind {
   None,
   CannotOpen,    // missing, unreadable, no permission
+  Corrupt,       // a reader gave up on the content: damaged or truncated
+  Unsupported,   // no reader knows the content
+  TooLarge,      // a page with more pixels than may be decoded (see loadImage)
   CannotCreate,  // the output file (or its temporary) cannot be created
   Aborted,       // the progress callback asked to stop
-  Other          // corrupt, truncated, unsupported, any other library failure
+  Other          // any other failure: a page that does not exist, a failed write, ...
 };
 
 // The most pixels one decoded page, and one output, may hold in memory: 2^28 (16384 x 16384,

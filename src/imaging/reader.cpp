@@ -277,7 +277,7 @@ ImageError loadRaw(const QString& path, WorkImage& image, const LoadOptions& opt
   int rc = 0;
   auto raw = openRaw(path, &rc);
   if (rc != LIBRAW_SUCCESS)
-    return makeError(ImageErrorKind::Other, QString::fromUtf8(libraw_strerror(rc)));
+    return makeError(ImageErrorKind::Corrupt, QString::fromUtf8(libraw_strerror(rc)));
   auto& params = raw->imgdata.params;
   params.use_camera_wb = options.RawCameraWhiteBalance ? 1 : 0;
   params.user_qual = options.RawQuickInterpolation ? 0 : 3;  // 0 linear, 3 AHD
@@ -289,11 +289,11 @@ ImageError loadRaw(const QString& path, WorkImage& image, const LoadOptions& opt
   if (rc == LIBRAW_SUCCESS) rc = raw->dcraw_process();
   if (state.aborted) return makeError(ImageErrorKind::Aborted, QStringLiteral("cancelled"));
   if (rc != LIBRAW_SUCCESS)
-    return makeError(ImageErrorKind::Other, QString::fromUtf8(libraw_strerror(rc)));
+    return makeError(ImageErrorKind::Corrupt, QString::fromUtf8(libraw_strerror(rc)));
   libraw_processed_image_t* mem = raw->dcraw_make_mem_image(&rc);
   if (!mem || rc != LIBRAW_SUCCESS || mem->type != LIBRAW_IMAGE_BITMAP || mem->bits != 8) {
     if (mem) LibRaw::dcraw_clear_mem(mem);
-    return makeError(ImageErrorKind::Other, QStringLiteral("camera raw decoding failed"));
+    return makeError(ImageErrorKind::Corrupt, QStringLiteral("camera raw decoding failed"));
   }
   try {
     vips::VImage pixels = detail::imageFromMemory(mem->data, mem->width, mem->height, mem->colors);
@@ -302,7 +302,7 @@ ImageError loadRaw(const QString& path, WorkImage& image, const LoadOptions& opt
     image.impl().loaded = true;
   } catch (const vips::VError& e) {
     LibRaw::dcraw_clear_mem(mem);
-    return detail::fromVipsException(e);
+    return detail::fromVipsException(e, ImageErrorKind::Corrupt);
   }
   fillFromRaw(*raw, image.readParams());
   image.readParams().Kind = FileKind::CameraRaw;
@@ -320,7 +320,7 @@ bool loaderStreams(const QString& loader) {
 }
 
 ImageError tooLarge(const QString& path, qint64 width, qint64 height) {
-  return makeError(ImageErrorKind::Other,
+  return makeError(ImageErrorKind::TooLarge,
                    QStringLiteral("%1: %2 x %3 pixels is too large to decode (at most %4 pixels)")
                        .arg(path)
                        .arg(width)
@@ -371,17 +371,17 @@ ImageError readHeader(const QString& path, ReadParams& params) {
     int rc = 0;
     auto raw = openRaw(path, &rc);
     if (rc != LIBRAW_SUCCESS)
-      return makeError(ImageErrorKind::Other, QString::fromUtf8(libraw_strerror(rc)));
+      return makeError(ImageErrorKind::Corrupt, QString::fromUtf8(libraw_strerror(rc)));
     fillFromRaw(*raw, params);
   } else {
     const QString loader = loaderName(path);
     if (loader.isEmpty())
-      return makeError(ImageErrorKind::Other, QStringLiteral("unsupported image format: %1").arg(path));
+      return makeError(ImageErrorKind::Unsupported, QStringLiteral("unsupported image format: %1").arg(path));
     try {
       vips::VImage image = vips::VImage::new_from_file(localPath(path).c_str());
       fillFromVips(image, loader, params);
     } catch (const vips::VError& e) {
-      return detail::fromVipsException(e);
+      return detail::fromVipsException(e, ImageErrorKind::Corrupt);
     }
   }
   params.Kind = kind;
@@ -412,7 +412,7 @@ ImageError loadImage(const QString& path, WorkImage& image, const LoadOptions& o
 
   const QString loader = longTiff ? QStringLiteral("tiffload") : loaderName(path);
   if (loader.isEmpty())
-    return makeError(ImageErrorKind::Other, QStringLiteral("unsupported image format: %1").arg(path));
+    return makeError(ImageErrorKind::Unsupported, QStringLiteral("unsupported image format: %1").arg(path));
   try {
     const std::string file = localPath(path);
     if (longTiff) {
@@ -515,7 +515,8 @@ ImageError loadImage(const QString& path, WorkImage& image, const LoadOptions& o
       }
       pixels = detail::resampled(pixels, storedWidth, storedHeight, reduce->Filter);
     }
-    if (ImageError error = detail::materialise(pixels, pixels, progress)) return error;
+    if (ImageError error = detail::materialise(pixels, pixels, progress))
+      return error.Kind == ImageErrorKind::Other ? makeError(ImageErrorKind::Corrupt, error.Message) : error;
     if (orientation != 1) {
       // Turned in memory: a sequential read cannot be turned while it streams.
       vips::VImage turned = upright(pixels, orientation);
@@ -530,7 +531,7 @@ ImageError loadImage(const QString& path, WorkImage& image, const LoadOptions& o
     image.readParams() = params;
     return {};
   } catch (const vips::VError& e) {
-    return detail::fromVipsException(e);
+    return detail::fromVipsException(e, ImageErrorKind::Corrupt);
   }
 }
 

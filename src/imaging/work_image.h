@@ -7,7 +7,7 @@
 // releases the previous pixels.
 //
 // Errors: operations of the imaging adapter report library failures as ImageError values
-// (see image_error.h); they never throw across the module border.
+// (imaging.h); they never throw across the module border.
 #pragma once
 
 #include <cstdint>

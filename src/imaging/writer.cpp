@@ -25,6 +25,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "record_fields.h"
+
 namespace talvenor::imaging {
 
 using detail::makeError;
@@ -459,53 +461,35 @@ ImageError writePng(const WorkImage& image, const QString& path, const ProgressF
 }
 
 
-enum class OutputKind { Jpeg, Bmp, Png, Pdf, Tga, Tiff, Gif, Psd, Pcx, Ico, Unknown };
-
-OutputKind kindOf(const QString& path) {
-  const QString ext = QFileInfo(path).suffix().toLower();
-  if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) return OutputKind::Jpeg;
-  if (ext == QLatin1String("bmp")) return OutputKind::Bmp;
-  if (ext == QLatin1String("png")) return OutputKind::Png;
-  if (ext == QLatin1String("pdf")) return OutputKind::Pdf;
-  if (ext == QLatin1String("tga")) return OutputKind::Tga;
-  if (ext == QLatin1String("tif") || ext == QLatin1String("tiff")) return OutputKind::Tiff;
-  if (ext == QLatin1String("gif")) return OutputKind::Gif;
-  if (ext == QLatin1String("psd")) return OutputKind::Psd;
-  if (ext == QLatin1String("pcx")) return OutputKind::Pcx;
-  if (ext == QLatin1String("ico")) return OutputKind::Ico;
-  return OutputKind::Unknown;
-}
-
 // The longest side each format holds: its header fields (GIF, JPEG), or what the ImageMagick
 // coders accept here (BMP, TGA, PSD, PCX; larger pictures stop the process inside the library).
 // 0: no limit below the decode limit. Icons are drawn at their table's sizes, never larger.
-int maxSideOf(OutputKind kind) {
-  switch (kind) {
-    case OutputKind::Jpeg: return 65500;
-    case OutputKind::Gif: return 65535;
-    case OutputKind::Bmp:
-    case OutputKind::Tga:
-    case OutputKind::Psd:
-    case OutputKind::Pcx: return 16000;
+int maxSideOf(TImageFormat format) {
+  switch (format) {
+    case ifJpg: return 65500;
+    case ifGif: return 65535;
+    case ifBmp:
+    case ifTga:
+    case ifPsd:
+    case ifPcx: return 16000;
     default: return 0;
   }
 }
 
-ImageError encode(OutputKind kind, const WorkImage& image, const QString& temp,
+ImageError encode(TImageFormat format, const WorkImage& image, const QString& temp,
                   const ProgressFn& progress) {
   const std::string local = detail::localPath(temp);
-  switch (kind) {
-    case OutputKind::Jpeg: return writeJpeg(image, temp, progress);
-    case OutputKind::Png: return writePng(image, temp, progress);
-    case OutputKind::Tiff: return detail::writeTiffPage(image, local, false, progress);
-    case OutputKind::Gif: return detail::writeGifFrame(image, local, false, false, progress);
-    case OutputKind::Pdf: return detail::writePdfFile(image, temp, progress);
-    case OutputKind::Bmp: return detail::writeMagick(image, temp, QStringLiteral("BMP3"), progress);
-    case OutputKind::Tga: return detail::writeMagick(image, temp, QStringLiteral("TGA"), progress);
-    case OutputKind::Psd: return detail::writeMagick(image, temp, QStringLiteral("PSD"), progress);
-    case OutputKind::Pcx: return detail::writeMagick(image, temp, QStringLiteral("PCX"), progress);
-    case OutputKind::Ico: return detail::writeMagick(image, temp, QStringLiteral("ICO"), progress);
-    case OutputKind::Unknown: break;
+  switch (format) {
+    case ifJpg: return writeJpeg(image, temp, progress);
+    case ifPng: return writePng(image, temp, progress);
+    case ifTiff: return detail::writeTiffPage(image, local, false, progress);
+    case ifGif: return detail::writeGifFrame(image, local, false, false, progress);
+    case ifPdf: return detail::writePdfFile(image, temp, progress);
+    case ifBmp: return detail::writeMagick(image, temp, QStringLiteral("BMP3"), progress);
+    case ifTga: return detail::writeMagick(image, temp, QStringLiteral("TGA"), progress);
+    case ifPsd: return detail::writeMagick(image, temp, QStringLiteral("PSD"), progress);
+    case ifPcx: return detail::writeMagick(image, temp, QStringLiteral("PCX"), progress);
+    case ifIco: return detail::writeMagick(image, temp, QStringLiteral("ICO"), progress);
   }
   return makeError(ImageErrorKind::Other, QStringLiteral("unsupported output format"));
 }
@@ -519,11 +503,11 @@ void removeTemporaryFiles() noexcept {
 
 ImageError saveImage(const WorkImage& image, const QString& path, const ProgressFn& progress) {
   if (image.isEmpty()) return makeError(ImageErrorKind::Other, QStringLiteral("no image to write"));
-  const OutputKind kind = kindOf(path);
-  if (kind == OutputKind::Unknown)
+  const std::optional<TImageFormat> format = fields::FormatOfExtension(QFileInfo(path).suffix());
+  if (!format)
     return makeError(ImageErrorKind::Other,
                      QStringLiteral("unsupported output format: %1").arg(QFileInfo(path).suffix()));
-  if (ImageError error = detail::checkSide(image, maxSideOf(kind), QFileInfo(path).suffix().toUpper()))
+  if (ImageError error = detail::checkSide(image, maxSideOf(*format), QFileInfo(path).suffix().toUpper()))
     return error;
   OutputFile out(path);
   if (ImageError error = out.create()) return error;
@@ -536,7 +520,7 @@ ImageError saveImage(const WorkImage& image, const QString& path, const Progress
     // A regenerated EXIF thumbnail reads the pixels a second time: evaluate the pipeline into
     // memory once rather than run it twice.
     const MetadataRule& rule = image.writeParams().Metadata;
-    const bool thumbnail = kind == OutputKind::Jpeg && rule.RegenerateExifThumbnail &&
+    const bool thumbnail = *format == ifJpg && rule.RegenerateExifThumbnail &&
                            rule.KeepExif && !image.readParams().Exif.isEmpty();
     WorkImage settled;
     if (thumbnail) {
@@ -545,13 +529,13 @@ ImageError saveImage(const WorkImage& image, const QString& path, const Progress
         return named(error);
     }
     const WorkImage& source = thumbnail ? settled : image;
-    if (ImageError error = encode(kind, source, out.tempPath(), progress)) return named(error);
+    if (ImageError error = encode(*format, source, out.tempPath(), progress)) return named(error);
     // Metadata the source carried but that cannot be rewritten (a damaged EXIF block) is
     // dropped rather than costing the picture: the pixels are already complete. A failed write
     // of the rewritten file fails the output.
-    if (kind == OutputKind::Jpeg || kind == OutputKind::Tiff) {
+    if (*format == ifJpg || *format == ifTiff) {
       QString reason;
-      if (detail::applyMetadata(source, out.tempPath(), kind == OutputKind::Tiff, &reason) ==
+      if (detail::applyMetadata(source, out.tempPath(), *format == ifTiff, &reason) ==
           detail::MetadataResult::WriteFailed)
         return named(makeError(ImageErrorKind::Other, reason));
     }

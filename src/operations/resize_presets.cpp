@@ -142,6 +142,14 @@ ParsedPreset ParsePresetFile(const QString& path) {
 
 }  // namespace
 
+TPBResizeManager::TPBResizeManager() = default;
+TPBResizeManager::~TPBResizeManager() = default;
+
+TPBResizeManager& ResizeManager() {
+  static TPBResizeManager manager;
+  return manager;
+}
+
 void TPBResizeManager::Init(const QString& PresetPath) {
   if (PresetPath.isEmpty()) return;
   QString folder = PresetPath;
@@ -177,6 +185,18 @@ bool TPBResizeManager::LoadResizePreset(QString* errorMessage) {
     }
   }
   return true;
+}
+
+void TPBResizeManager::Shutdown() {}
+
+PResizePreset TPBResizeManager::GetPercentPreset(int Index) const {
+  if (Index < 0 || Index >= PercentPresetCount()) return nullptr;
+  return FPercentPresets[static_cast<std::size_t>(Index)].get();
+}
+
+PResizePreset TPBResizeManager::GetSizePreset(int Index) const {
+  if (Index < 0 || Index >= SizePresetCount()) return nullptr;
+  return FSizePersets[static_cast<std::size_t>(Index)].get();
 }
 
 }  // namespace talvenor

@@ -55,4 +55,10 @@ TProfile ProfileFromJob(const TConvertInfo& job, const QString& name);
 // Compressed with the colour depth kept.
 TConvertInfo JobFromProfile(const TProfile& profile);
 
+// The format record the option panels give for `format` with their start values: JPEG quality
+// 80 at 300 dpi keeping EXIF and IPTC, PNG deflate 5, an A4 PDF created by "Talvenor", TIFF JPEG
+// quality 80 and zip level 1 keeping EXIF and IPTC, a GIF frame delay of 10 (not animated), the
+// writers' own defaults for BMP, TGA and PSD; nil for PCX and ICO, which have no panel.
+TFormatInfo DefaultFormatInfo(TImageFormat format);
+
 }  // namespace talvenor

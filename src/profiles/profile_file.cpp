@@ -7,6 +7,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include "profile_fields.h"
+
 namespace talvenor {
 
 namespace {
@@ -77,174 +79,83 @@ class Writer {
   QXmlStreamWriter m_w;
 };
 
-void writeShadow(Writer& w, const TShadowInfo& s) {
-  w.xml().writeStartElement(QStringLiteral("Shadow"));
-  w.i("Angle", s.Angle);
-  w.i("Distance", s.Distance);
-  w.i("Opacity", s.Opacity);
-  w.f("Blur", s.Blur);
-  w.color("Color", s.Color);
+bool isScalar(const auto& value) {
+  using T = std::remove_cvref_t<decltype(value)>;
+  return std::is_arithmetic_v<T> || std::is_enum_v<T>;
+}
+
+template <fields::Described R>
+void writeContent(Writer& w, const R& record);
+
+template <fields::Described R>
+void writeRecord(Writer& w, const char* element, const R& record, const char* kind = nullptr) {
+  w.xml().writeStartElement(QLatin1String(element));
+  if (kind) w.xml().writeAttribute(QStringLiteral("kind"), QLatin1String(kind));
+  writeContent(w, record);
   w.xml().writeEndElement();
 }
 
-void writeAlign(Writer& w, const TAlignInfo& a) {
-  w.xml().writeStartElement(QStringLiteral("Align"));
-  w.i("ModeIdx", a.ModeIdx);
-  w.i("OffsetX", a.OffsetX);
-  w.i("OffsetY", a.OffsetY);
-  w.xml().writeEndElement();
+// Numbers, flags and enumerations as attributes of the record's element.
+template <typename F, typename T>
+void writeAttribute(Writer& w, const F& f, const T& value) {
+  const char* name = f.xmlName();
+  if constexpr (std::is_same_v<T, bool>)
+    w.b(name, value);
+  else if constexpr (std::is_enum_v<T>)
+    w.i(name, static_cast<qint64>(value));
+  else if constexpr (std::is_integral_v<T>)
+    f.Opt.Show == fields::Style::Colour ? w.color(name, static_cast<std::uint32_t>(value))
+                                        : w.i(name, static_cast<qint64>(value));
+  else if constexpr (std::is_same_v<T, float>)
+    w.f(name, value);
+  else if constexpr (std::is_same_v<T, double>)
+    w.d(name, value);
 }
 
-void writeFormat(Writer& w, const TProfileFormatInfo& format) {
-  struct Visitor {
-    Writer& w;
-    void kind(const char* k) {
-      w.xml().writeStartElement(QStringLiteral("FormatInfo"));
-      w.xml().writeAttribute(QStringLiteral("kind"), QLatin1String(k));
-    }
-    void operator()(std::monostate) {}
-    void operator()(const TJpegInfo& r) {
-      kind("jpeg");
-      w.i("Quality", r.Quality);
-      w.i("Dpi", r.Dpi);
-      w.i("Smooth", r.Smooth);
-      w.b("OptimalHuffman", r.OptimalHuffman);
-      w.b("Progressive", r.Progressive);
-      w.b("UpdateExifThumbnail", r.UpdateExifThumbnail);
-      w.b("KeepIptc", r.KeepIptc);
-    }
-    void operator()(const TBmpInfo& r) {
-      kind("bmp");
-      w.i("ColorMode", r.ColorMode);
-      w.i("Compression", r.Compression);
-    }
-    void operator()(const TPngInfo& r) {
-      kind("png");
-      w.i("ColorMode", r.ColorMode);
-      w.i("Compression", r.Compression);
-      w.i("Filter", r.Filter);
-      w.b("Interlaced", r.Interlaced);
-    }
-    void operator()(const TPdfProfileInfo& r) {
-      kind("pdf");
-      w.i("PageSizeIdx", r.PageSizeIdx);
-      w.i("Compression", r.Compression);
-      w.b("InOneDoc", r.InOneDoc);
-    }
-    void operator()(const TTgaInfo& r) {
-      kind("tga");
-      w.i("ColorMode", r.ColorMode);
-      w.i("Compressed", r.Compressed);
-      w.d("AspectRatio", r.AspectRatio);
-    }
-    void operator()(const TTiffProfileInfo& r) {
-      kind("tiff");
-      w.i("Compression", r.Compression);
-      w.b("InOneDoc", r.InOneDoc);
-      w.i("ColorMode", r.ColorMode);
-      w.i("JpegQuality", r.JpegQuality);
-      w.i("ZipLevel", r.ZipLevel);
-      w.b("UpdateExifThumbnail", r.UpdateExifThumbnail);
-      w.b("KeepIptc", r.KeepIptc);
-    }
-    void operator()(const TGifInfo& r) {
-      kind("gif");
-      w.i("DelayTime", r.DelayTime);
-      w.b("Animated", r.Animated);
-      w.b("Interlaced", r.Interlaced);
-    }
-    void operator()(const TPsdInfo& r) {
-      kind("psd");
-      w.i("ColorMode", r.ColorMode);
-    }
-    void operator()(const TPcxInfo& r) {
-      kind("pcx");
-      w.i("Compression", r.Compression);
-      w.i("ColorMode", r.ColorMode);
-    }
-    void operator()(const TIcoInfo& r) {
-      kind("ico");
-      w.b("IncludeLowColor", r.IncludeLowColor);
-      w.b("AutoSizes", r.AutoSizes);
-      w.i("SizeMask", r.SizeMask);
-    }
-  };
-  if (std::holds_alternative<std::monostate>(format)) return;
-  std::visit(Visitor{w}, format);
-  w.xml().writeEndElement();
-}
-
-void writeResize(Writer& w, const TResizeInfo& r) {
-  w.xml().writeStartElement(QStringLiteral("Size"));
-  w.i("ResizeType", r.ResizeType);
-  w.i("Width", r.Width);
-  w.i("Height", r.Height);
-  if (const auto* s = std::get_if<TBySizeInfo>(&r.PInfo)) {
-    w.xml().writeStartElement(QStringLiteral("BySize"));
-    w.f("Width", s->Width);
-    w.f("Height", s->Height);
-    w.i("Unit", s->Unit);
-    w.i("Resolution", s->Resolution);
-    w.i("Rule", s->Rule);
-    w.b("Switch", s->Switch);
-    w.i("Mode", s->Mode);
-    w.i("Filter", s->Filter);
-    w.color("Background", s->Background);
+// Texts and records as child elements.
+template <typename F, typename T>
+void writeElement(Writer& w, const F& f, const T& value) {
+  const char* name = f.xmlName();
+  if constexpr (std::is_same_v<T, QString>) {
+    w.text(QLatin1String(name), value);
+  } else if constexpr (std::is_same_v<T, QStringList>) {
+    w.lines(QLatin1String(name), value);
+  } else if constexpr (std::is_same_v<T, std::vector<QStringList>>) {
+    w.xml().writeStartElement(QLatin1String(name));
+    for (const QStringList& lines : value) w.lines(QStringLiteral("Lines"), lines);
     w.xml().writeEndElement();
-  } else if (const auto* p = std::get_if<TByPercentInfo>(&r.PInfo)) {
-    w.xml().writeStartElement(QStringLiteral("ByPercent"));
-    w.i("Percent", p->Percent);
-    w.i("Filter", p->Filter);
+  } else if constexpr (fields::IsVector<T>) {
+    w.xml().writeStartElement(QLatin1String(name));
+    for (const auto& item : value)
+      writeRecord(w, fields::Record<typename T::value_type>::Xml, item);
     w.xml().writeEndElement();
+  } else if constexpr (fields::IsOptional<T>) {
+    if (value) writeRecord(w, name, *value);
+  } else if constexpr (fields::IsVariant<T>) {
+    std::visit(
+        [&](const auto& alt) {
+          using A = std::remove_cvref_t<decltype(alt)>;
+          if constexpr (fields::Described<A>) {
+            if (f.Opt.KindAttribute)
+              writeRecord(w, name, alt, fields::Record<A>::Xml);
+            else
+              writeRecord(w, fields::Record<A>::Xml, alt);
+          }
+        },
+        value);
+  } else if constexpr (fields::Described<T>) {
+    writeRecord(w, name, value);
   }
-  w.xml().writeEndElement();
 }
 
-void writeWatermark(Writer& w, const TWatermarkInfo& wm) {
-  w.xml().writeStartElement(QStringLiteral("Watermark"));
-  if (wm.TwmInfo) {
-    const TTextWatermarkInfo& t = *wm.TwmInfo;
-    w.xml().writeStartElement(QStringLiteral("Text"));
-    w.i("Mode", t.Mode);
-    w.f("Scale", t.Scale);
-    w.f("Rotate", t.Rotate);
-    w.i("Gap", t.Gap);
-    w.i("Opacity", t.Opacity);
-    const TTextInfo& ti = t.TextInfo;
-    w.xml().writeStartElement(QStringLiteral("TextInfo"));
-    w.b("EdgeEnable", ti.EdgeEnable);
-    w.f("EdgeThickness", ti.EdgeThickness);
-    w.color("EdgeColor", ti.EdgeColor);
-    w.color("FontColor", ti.FontColor);
-    w.i("FontStyle", ti.FontStyle);
-    w.i("FontAlign", ti.FontAlign);
-    w.i("Count", ti.Count);
-    w.b("IsPre", ti.IsPre);
-    w.text(QStringLiteral("FontName"), ti.FontName);
-    w.lines(QStringLiteral("Lines"), ti.Text);
-    w.xml().writeStartElement(QStringLiteral("Resolved"));
-    for (const QStringList& perSource : ti.WarterMarkList)
-      w.lines(QStringLiteral("Lines"), perSource);
-    w.xml().writeEndElement();
-    w.xml().writeEndElement();  // TextInfo
-    if (t.Shadow) writeShadow(w, *t.Shadow);
-    writeAlign(w, t.Align);
-    w.xml().writeEndElement();
-  }
-  if (wm.IwmInfo) {
-    const TImageWatermarkInfo& im = *wm.IwmInfo;
-    w.xml().writeStartElement(QStringLiteral("Image"));
-    w.i("Mode", im.Mode);
-    w.f("Scale", im.Scale);
-    w.f("rotate", im.rotate);
-    w.i("Gap", im.Gap);
-    w.i("Opacity", im.Opacity);
-    w.text(QStringLiteral("ImageFileName"), im.ImageFileName);
-    if (im.Shadow) writeShadow(w, *im.Shadow);
-    writeAlign(w, im.Align);
-    w.xml().writeEndElement();
-  }
-  w.xml().writeEndElement();
+template <fields::Described R>
+void writeContent(Writer& w, const R& record) {
+  fields::ForEachField(record, [&](const auto& f, const auto& value) {
+    if (isScalar(value)) writeAttribute(w, f, value);
+  });
+  fields::ForEachField(record, [&](const auto& f, const auto& value) {
+    if (!isScalar(value)) writeElement(w, f, value);
+  });
 }
 
 // ---- Reading ------------------------------------------------------------------------------
@@ -328,10 +239,13 @@ class Fields {
     if (!ok || n < min || n > max) return fail(name);
     out = static_cast<T>(n);
   }
+  // An enumeration stored as its number; numbers without a value name are refused.
   template <typename E>
-  void e(const char* name, E& out, int max) {
-    int n = static_cast<int>(out);
-    i(name, n, 0, max);
+  void e(const char* name, E& out) {
+    qint64 n = static_cast<qint64>(out);
+    i(name, n);
+    if (!m_error.isEmpty()) return;
+    if (!fields::IsNamedValue<E>(n)) return fail(name);
     out = static_cast<E>(n);
   }
   void b(const char* name, bool& out) {
@@ -360,13 +274,14 @@ class Fields {
     if (!ok) return fail(name);
     out = x;
   }
-  void color(const char* name, std::uint32_t& out) {
+  template <typename T>
+  void color(const char* name, T& out) {
     const QString v = raw(name);
     if (v.isNull()) return;
     bool ok = false;
     const qulonglong n = v.toULongLong(&ok, 0);
-    if (!ok || n > 0xFFFFFFFFull) return fail(name);
-    out = static_cast<std::uint32_t>(n);
+    if (!ok || n > static_cast<qulonglong>(std::numeric_limits<T>::max())) return fail(name);
+    out = static_cast<T>(n);
   }
 
  private:
@@ -417,191 +332,95 @@ bool readLines(const Node& node, QStringList& out, QString& error) {
   return true;
 }
 
-TShadowInfo readShadow(const Node& n, QString& error) {
-  TShadowInfo s;
-  Fields f(n, error);
-  f.i("Angle", s.Angle);
-  f.i("Distance", s.Distance);
-  f.i("Opacity", s.Opacity);
-  f.f("Blur", s.Blur);
-  f.color("Color", s.Color);
-  return s;
+template <fields::Described R>
+void readContent(const Node& n, R& record, QString& error);
+
+// The alternative of `value` whose element (or kind) is `name`; false when none is.
+template <typename V, std::size_t I = 1>
+bool readAlternative(const Node& n, QStringView name, V& value, QString& error) {
+  if constexpr (I < std::variant_size_v<V>) {
+    using A = std::variant_alternative_t<I, V>;
+    if (name != QLatin1String(fields::Record<A>::Xml))
+      return readAlternative<V, I + 1>(n, name, value, error);
+    A alt;
+    readContent(n, alt, error);
+    value = std::move(alt);
+    return true;
+  }
+  return false;
 }
 
-void readAlign(const Node* n, TAlignInfo& a, QString& error) {
-  if (!n) return;
-  Fields f(*n, error);
-  f.e("ModeIdx", a.ModeIdx, amButtomRight);
-  f.i("OffsetX", a.OffsetX);
-  f.i("OffsetY", a.OffsetY);
-}
-
-TProfileFormatInfo readFormat(const Node& n, QString& error) {
-  Fields f(n, error);
-  const QStringView kind = n.attributes.value(QLatin1String("kind"));
-  if (kind == QLatin1String("jpeg")) {
-    TJpegInfo r;
-    f.i("Quality", r.Quality);
-    f.i("Dpi", r.Dpi);
-    f.i("Smooth", r.Smooth);
-    f.b("OptimalHuffman", r.OptimalHuffman);
-    f.b("Progressive", r.Progressive);
-    f.b("UpdateExifThumbnail", r.UpdateExifThumbnail);
-    f.b("KeepIptc", r.KeepIptc);
-    return r;
-  }
-  if (kind == QLatin1String("bmp")) {
-    TBmpInfo r;
-    f.i("ColorMode", r.ColorMode);
-    f.i("Compression", r.Compression);
-    return r;
-  }
-  if (kind == QLatin1String("png")) {
-    TPngInfo r;
-    f.i("ColorMode", r.ColorMode);
-    f.i("Compression", r.Compression);
-    f.i("Filter", r.Filter);
-    f.b("Interlaced", r.Interlaced);
-    return r;
-  }
-  if (kind == QLatin1String("pdf")) {
-    TPdfProfileInfo r;
-    f.i("PageSizeIdx", r.PageSizeIdx);
-    f.i("Compression", r.Compression);
-    f.b("InOneDoc", r.InOneDoc);
-    return r;
-  }
-  if (kind == QLatin1String("tga")) {
-    TTgaInfo r;
-    f.i("ColorMode", r.ColorMode);
-    f.i("Compressed", r.Compressed);
-    f.d("AspectRatio", r.AspectRatio);
-    return r;
-  }
-  if (kind == QLatin1String("tiff")) {
-    TTiffProfileInfo r;
-    f.i("Compression", r.Compression);
-    f.b("InOneDoc", r.InOneDoc);
-    f.i("ColorMode", r.ColorMode);
-    f.i("JpegQuality", r.JpegQuality);
-    f.i("ZipLevel", r.ZipLevel);
-    f.b("UpdateExifThumbnail", r.UpdateExifThumbnail);
-    f.b("KeepIptc", r.KeepIptc);
-    return r;
-  }
-  if (kind == QLatin1String("gif")) {
-    TGifInfo r;
-    f.i("DelayTime", r.DelayTime);
-    f.b("Animated", r.Animated);
-    f.b("Interlaced", r.Interlaced);
-    return r;
-  }
-  if (kind == QLatin1String("psd")) {
-    TPsdInfo r;
-    f.i("ColorMode", r.ColorMode);
-    return r;
-  }
-  if (kind == QLatin1String("pcx")) {
-    TPcxInfo r;
-    f.i("Compression", r.Compression);
-    f.i("ColorMode", r.ColorMode);
-    return r;
-  }
-  if (kind == QLatin1String("ico")) {
-    TIcoInfo r;
-    f.b("IncludeLowColor", r.IncludeLowColor);
-    f.b("AutoSizes", r.AutoSizes);
-    f.i("SizeMask", r.SizeMask);
-    return r;
-  }
-  error = QStringLiteral("unknown format record \"%1\"").arg(kind);
-  return std::monostate{};
-}
-
-TResizeInfo readResize(const Node& n, QString& error) {
-  TResizeInfo r;
-  Fields f(n, error);
-  int type = r.ResizeType;
-  f.i("ResizeType", type, 0, 255);
-  if (type != rtBySize && type != rtByPercent && type != rtNone)
-    error = QStringLiteral("bad value of ResizeType in <Size>");
-  r.ResizeType = static_cast<TResizeType>(type);
-  f.i("Width", r.Width);
-  f.i("Height", r.Height);
-  if (const Node* s = n.child(u"BySize")) {
-    TBySizeInfo b;
-    Fields g(*s, error);
-    g.f("Width", b.Width);
-    g.f("Height", b.Height);
-    g.i("Unit", b.Unit);
-    g.i("Resolution", b.Resolution);
-    g.i("Rule", b.Rule);
-    g.b("Switch", b.Switch);
-    g.i("Mode", b.Mode);
-    g.i("Filter", b.Filter);
-    g.color("Background", b.Background);
-    r.PInfo = b;
-  } else if (const Node* p = n.child(u"ByPercent")) {
-    TByPercentInfo b;
-    Fields g(*p, error);
-    g.i("Percent", b.Percent);
-    g.i("Filter", b.Filter);
-    r.PInfo = b;
-  }
-  return r;
-}
-
-TWatermarkInfo readWatermark(const Node& n, QString& error) {
-  TWatermarkInfo wm;
-  if (const Node* t = n.child(u"Text")) {
-    TTextWatermarkInfo tw;
-    Fields f(*t, error);
-    f.e("Mode", tw.Mode, wmTile);
-    f.f("Scale", tw.Scale);
-    f.f("Rotate", tw.Rotate);
-    f.i("Gap", tw.Gap);
-    f.i("Opacity", tw.Opacity);
-    if (const Node* ti = t->child(u"TextInfo")) {
-      TTextInfo& info = tw.TextInfo;
-      Fields g(*ti, error);
-      g.b("EdgeEnable", info.EdgeEnable);
-      g.f("EdgeThickness", info.EdgeThickness);
-      g.color("EdgeColor", info.EdgeColor);
-      g.color("FontColor", info.FontColor);
-      g.i("FontStyle", info.FontStyle);
-      g.e("FontAlign", info.FontAlign, saRight);
-      g.i("Count", info.Count);
-      g.b("IsPre", info.IsPre);
-      if (!readText(ti->child(u"FontName"), info.FontName, error)) return wm;
-      if (const Node* lines = ti->child(u"Lines"))
-        if (!readLines(*lines, info.Text, error)) return wm;
-      if (const Node* resolved = ti->child(u"Resolved")) {
-        for (const Node& c : resolved->children) {
-          if (c.name != QLatin1String("Lines")) continue;
-          QStringList perSource;
-          if (!readLines(c, perSource, error)) return wm;
-          info.WarterMarkList.push_back(perSource);
-        }
+template <typename F, typename T>
+void readValue(const Node& n, Fields& attributes, const F& f, T& value, QString& error) {
+  const char* name = f.xmlName();
+  const QString element = QLatin1String(name);
+  if constexpr (std::is_same_v<T, bool>) {
+    attributes.b(name, value);
+  } else if constexpr (std::is_enum_v<T>) {
+    attributes.e(name, value);
+  } else if constexpr (std::is_integral_v<T>) {
+    if (f.Opt.Show == fields::Style::Colour)
+      attributes.color(name, value);
+    else
+      attributes.i(name, value);
+  } else if constexpr (std::is_same_v<T, float>) {
+    attributes.f(name, value);
+  } else if constexpr (std::is_same_v<T, double>) {
+    attributes.d(name, value);
+  } else if constexpr (std::is_same_v<T, QString>) {
+    readText(n.child(element), value, error);
+  } else if constexpr (std::is_same_v<T, QStringList>) {
+    if (const Node* c = n.child(element)) readLines(*c, value, error);
+  } else if constexpr (std::is_same_v<T, std::vector<QStringList>>) {
+    if (const Node* c = n.child(element)) {
+      value.clear();
+      for (const Node& lines : c->children) {
+        if (lines.name != QLatin1String("Lines")) continue;
+        QStringList perSource;
+        if (!readLines(lines, perSource, error)) return;
+        value.push_back(perSource);
       }
     }
-    if (const Node* s = t->child(u"Shadow")) tw.Shadow = readShadow(*s, error);
-    readAlign(t->child(u"Align"), tw.Align, error);
-    wm.TwmInfo = tw;
+  } else if constexpr (fields::IsVector<T>) {
+    if (const Node* c = n.child(element)) {
+      value.clear();
+      for (const Node& item : c->children) {
+        if (item.name != QLatin1String(fields::Record<typename T::value_type>::Xml)) continue;
+        typename T::value_type record;
+        readContent(item, record, error);
+        value.push_back(std::move(record));
+      }
+    }
+  } else if constexpr (fields::IsOptional<T>) {
+    if (const Node* c = n.child(element)) {
+      typename T::value_type record;
+      readContent(*c, record, error);
+      value = std::move(record);
+    }
+  } else if constexpr (fields::IsVariant<T>) {
+    if (f.Opt.KindAttribute) {
+      if (const Node* c = n.child(element)) {
+        const QStringView kind = c->attributes.value(QLatin1String("kind"));
+        if (!readAlternative(*c, kind, value, error))
+          error = QStringLiteral("unknown format record \"%1\"").arg(kind);
+      }
+    } else {
+      for (const Node& c : n.children)
+        if (readAlternative(c, c.name, value, error)) break;
+    }
+  } else if constexpr (fields::Described<T>) {
+    if (const Node* c = n.child(element)) readContent(*c, value, error);
   }
-  if (const Node* im = n.child(u"Image")) {
-    TImageWatermarkInfo iw;
-    Fields f(*im, error);
-    f.e("Mode", iw.Mode, wmTile);
-    f.f("Scale", iw.Scale);
-    f.f("rotate", iw.rotate);
-    f.i("Gap", iw.Gap);
-    f.i("Opacity", iw.Opacity);
-    if (!readText(im->child(u"ImageFileName"), iw.ImageFileName, error)) return wm;
-    if (const Node* s = im->child(u"Shadow")) iw.Shadow = readShadow(*s, error);
-    readAlign(im->child(u"Align"), iw.Align, error);
-    wm.IwmInfo = iw;
-  }
-  return wm;
+}
+
+// Reads the record's fields from the attributes and children of `n`; what is absent keeps its
+// value. The first problem is kept in `error`.
+template <fields::Described R>
+void readContent(const Node& n, R& record, QString& error) {
+  Fields attributes(n, error);
+  fields::ForEachField(record, [&](const auto& f, auto& value) {
+    if (error.isEmpty()) readValue(n, attributes, f, value, error);
+  });
 }
 
 }  // namespace
@@ -613,67 +432,7 @@ QByteArray ProfileToXml(const TProfile& profile) {
   x.writeStartDocument();
   x.writeStartElement(kRoot);
   w.i("version", kProfileFileVersion);
-  w.i("format", profile.Format);
-  w.text(QStringLiteral("Name"), profile.Name);
-  w.text(QStringLiteral("Category"), profile.Category);
-  w.text(QStringLiteral("Description"), profile.Description);
-  writeFormat(w, profile.FormatPointer);
-  if (profile.SizePointer) writeResize(w, *profile.SizePointer);
-  if (profile.WatermarkPointer) writeWatermark(w, *profile.WatermarkPointer);
-  if (profile.CorrectionPointer) {
-    const TCorrectionInfo& c = *profile.CorrectionPointer;
-    x.writeStartElement(QStringLiteral("Correction"));
-    w.i("Brightness", c.Brightness);
-    w.i("Contrast", c.Contrast);
-    w.i("Saturation", c.Saturation);
-    w.i("Blur", c.Blur);
-    w.i("Sharpen", c.Sharpen);
-    w.b("Grayscale", c.Grayscale);
-    w.b("IsPre", c.IsPre);
-    x.writeEndElement();
-  }
-  if (profile.RenamePointer) {
-    const TRenameInfo& r = *profile.RenamePointer;
-    x.writeStartElement(QStringLiteral("Rename"));
-    w.i("Index", r.Index);
-    w.b("IsAdvance", r.IsAdvance);
-    w.text(QStringLiteral("Wild"), r.Wild);
-    x.writeEndElement();
-  }
-  if (profile.BorderPointer) {
-    const TBorderInfo& b = *profile.BorderPointer;
-    x.writeStartElement(QStringLiteral("Border"));
-    w.i("Left", b.Left);
-    w.i("Right", b.Right);
-    w.i("Top", b.Top);
-    w.i("Bottom", b.Bottom);
-    w.color("Color", b.Color);
-    w.i("BorderMethod", b.BorderMethod);
-    w.b("ApplyBorder", b.ApplyBorder);
-    w.b("Mode", b.Mode);
-    x.writeEndElement();
-  }
-  if (profile.CropPointer) {
-    const TCropInfo& c = *profile.CropPointer;
-    x.writeStartElement(QStringLiteral("Crop"));
-    if (c.PCropAuto) {
-      x.writeStartElement(QStringLiteral("Auto"));
-      w.i("RatioIdx", c.PCropAuto->RatioIdx);
-      w.i("ScaleWidth", c.PCropAuto->ScaleWidth);
-      w.i("ScaleHeight", c.PCropAuto->ScaleHeight);
-      w.i("Orientation", c.PCropAuto->Orientation);
-      x.writeEndElement();
-    }
-    if (c.PCropManual) {
-      x.writeStartElement(QStringLiteral("Manual"));
-      w.i("Top", c.PCropManual->Top);
-      w.i("Left", c.PCropManual->Left);
-      w.i("Width", c.PCropManual->Width);
-      w.i("Height", c.PCropManual->Height);
-      x.writeEndElement();
-    }
-    x.writeEndElement();
-  }
+  writeContent(w, profile);
   x.writeEndElement();
   x.writeEndDocument();
   return out;
@@ -695,8 +454,6 @@ std::optional<TProfile> ProfileFromXml(const QByteArray& xml, QString* errorOut)
     error = QStringLiteral("not a profile document");
     return fail();
   }
-
-  TProfile p = InitProfile();
   {
     Fields f(*root, error);
     int version = 0;
@@ -705,72 +462,11 @@ std::optional<TProfile> ProfileFromXml(const QByteArray& xml, QString* errorOut)
     f.i("version", version);
     if (error.isEmpty() && (version < 1 || version > kProfileFileVersion))
       error = QStringLiteral("unsupported profile version %1").arg(version);
-    f.e("format", p.Format, ifIco);
   }
   if (!error.isEmpty()) return fail();
 
-  if (!readText(root->child(u"Name"), p.Name, error) ||
-      !readText(root->child(u"Category"), p.Category, error) ||
-      !readText(root->child(u"Description"), p.Description, error))
-    return fail();
-  if (const Node* n = root->child(u"FormatInfo")) p.FormatPointer = readFormat(*n, error);
-  if (const Node* n = root->child(u"Size")) p.SizePointer = readResize(*n, error);
-  if (const Node* n = root->child(u"Watermark")) p.WatermarkPointer = readWatermark(*n, error);
-  if (const Node* n = root->child(u"Correction")) {
-    TCorrectionInfo c;
-    Fields f(*n, error);
-    f.i("Brightness", c.Brightness);
-    f.i("Contrast", c.Contrast);
-    f.i("Saturation", c.Saturation);
-    f.i("Blur", c.Blur);
-    f.i("Sharpen", c.Sharpen);
-    f.b("Grayscale", c.Grayscale);
-    f.b("IsPre", c.IsPre);
-    p.CorrectionPointer = c;
-  }
-  if (const Node* n = root->child(u"Rename")) {
-    TRenameInfo r;
-    Fields f(*n, error);
-    f.i("Index", r.Index);
-    f.b("IsAdvance", r.IsAdvance);
-    if (!readText(n->child(u"Wild"), r.Wild, error)) return fail();
-    p.RenamePointer = r;
-  }
-  if (const Node* n = root->child(u"Border")) {
-    TBorderInfo b;
-    Fields f(*n, error);
-    f.i("Left", b.Left);
-    f.i("Right", b.Right);
-    f.i("Top", b.Top);
-    f.i("Bottom", b.Bottom);
-    f.color("Color", b.Color);
-    f.i("BorderMethod", b.BorderMethod);
-    f.b("ApplyBorder", b.ApplyBorder);
-    f.b("Mode", b.Mode);
-    p.BorderPointer = b;
-  }
-  if (const Node* n = root->child(u"Crop")) {
-    TCropInfo c;
-    if (const Node* a = n->child(u"Auto")) {
-      TCropAutoInfo ai;
-      Fields f(*a, error);
-      f.i("RatioIdx", ai.RatioIdx);
-      f.i("ScaleWidth", ai.ScaleWidth);
-      f.i("ScaleHeight", ai.ScaleHeight);
-      f.e("Orientation", ai.Orientation, coVertical);
-      c.PCropAuto = ai;
-    }
-    if (const Node* m = n->child(u"Manual")) {
-      TCropManualInfo mi;
-      Fields f(*m, error);
-      f.i("Top", mi.Top);
-      f.i("Left", mi.Left);
-      f.i("Width", mi.Width);
-      f.i("Height", mi.Height);
-      c.PCropManual = mi;
-    }
-    p.CropPointer = c;
-  }
+  TProfile p = InitProfile();
+  readContent(*root, p, error);
   if (!error.isEmpty()) return fail();
   return p;
 }

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -336,6 +337,86 @@ TEST(CliConvert, ProfileMatchesTheSameSettingsInAJobFile) {
   int fw = 0, fh = 0;
   FitInside(90, 60, 40, 40, fw, fh);
   EXPECT_EQ(sizeOf(dir.file("profile/one.jpg")), QSize(fw + 6, fh + 6));  // plus the border
+}
+
+// The summary and the exit status follow the engine's report of every source: a damaged, an
+// unknown and a too-large source each get their failed line, the good one converts.
+TEST(CliConvert, SummaryAndFailedLinesComeFromTheReports) {
+  test::ScratchDir dir;
+  makeImage(dir.file("good.png"), 40, 30, 1);
+  makeImage(dir.file("whole.jpg"), 400, 300, 2);
+  const QByteArray jpeg = test::fileBytes(dir.file("whole.jpg"));
+  test::writeBytes(dir.file("cut.jpg"), jpeg.left(jpeg.size() / 3));
+  test::writeBytes(dir.file("notes.png"), "no picture in here");
+  QByteArray bomb("GIF89a\x60\xEA\x60\xEA\x00\x00\x00,\x00\x00\x00\x00\x60\xEA\x60\xEA\x00"
+                  "\x02\x02\x4C\x01\x00;",
+                  29);
+  test::writeBytes(dir.file("bomb.gif"), bomb);  // claims 60000 x 60000 pixels
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(jobs);
+    const QString out = dir.file(QStringLiteral("out%1").arg(jobs));
+    QStringList lines;
+    const int code = convertCapturingErrors(
+        {"--jobs", jobs, "--format", "png", "--out", out, dir.file("cut.jpg"),
+         dir.file("notes.png"), dir.file("bomb.gif"), dir.file("good.png")},
+        dir.file(".stderr"), lines);
+    EXPECT_EQ(code, kExitSomeFailed);
+    const QStringList failed = lines.filter(QRegularExpression("^failed: "));
+    ASSERT_EQ(failed.size(), 3) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(failed[0].startsWith("failed: " + dir.file("cut.jpg") +
+                                     ": corrupt or truncated image: "));
+    EXPECT_TRUE(failed[1].startsWith("failed: " + dir.file("notes.png") +
+                                     ": unsupported image format"));
+    EXPECT_TRUE(failed[2].startsWith("failed: " + dir.file("bomb.gif") +
+                                     ": image too large to decode: "));
+    EXPECT_TRUE(lines.last().startsWith("1 of 4 image(s) converted, 0 skipped, 3 failed"))
+        << lines.last().toStdString();
+  }
+}
+
+// Counts follow what was written: two sources that get one output name under "overwrite" leave
+// one file (the first is counted as skipped), and a document holds only the sources it could
+// decode.
+TEST(CliConvert, CountsFollowWhatWasWritten) {
+  test::ScratchDir dir;
+  makeImage(dir.file("one/same.png"), 20, 20, 1);
+  makeImage(dir.file("two/same.png"), 30, 20, 2);
+  makeImage(dir.file("good.png"), 20, 10, 3);
+  test::writeBytes(dir.file("notes.png"), "no picture in here");
+  test::writeBytes(dir.file("broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not really", 16));
+  const struct {
+    const char* name;
+    QStringList args;
+    int code;
+    const char* summary;
+  } cases[] = {
+      {"overwrite collision",
+       {"--format", "png", "--on-exists", "overwrite", "--out", dir.file("o1"),
+        dir.file("one/same.png"), dir.file("two/same.png")},
+       kExitAllConverted,
+       "1 of 2 image(s) converted, 1 skipped, 0 failed"},
+      {"document of undecodable sources",
+       {"--format", "pdf", "--in-one-doc", "doc", "--out", dir.file("o2"), dir.file("notes.png"),
+        dir.file("broken.jpg")},
+       kExitSomeFailed,
+       "0 of 2 image(s) converted, 0 skipped, 2 failed"},
+      {"document with one undecodable source",
+       {"--format", "tif", "--in-one-doc", "doc", "--out", dir.file("o3"), dir.file("good.png"),
+        dir.file("notes.png")},
+       kExitSomeFailed,
+       "1 of 2 image(s) converted, 0 skipped, 1 failed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList lines;
+    EXPECT_EQ(convertCapturingErrors(c.args, dir.file(".stderr"), lines), c.code);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().startsWith(QString::fromUtf8(c.summary)))
+        << lines.join(u'\n').toStdString();
+  }
+  EXPECT_EQ(sizeOf(dir.file("o1/same.png")), QSize(30, 20));
+  EXPECT_FALSE(QFileInfo::exists(dir.file("o2/doc.pdf")));
+  EXPECT_EQ(imaging::pageCount(dir.file("o3/doc.tif")), 1);
 }
 
 }  // namespace

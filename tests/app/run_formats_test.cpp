@@ -209,7 +209,7 @@ TEST_F(RunFormats, IconTablesFollowTheSizeMaskAndTheLowColourSwitch) {
 
 TEST_F(RunFormats, ExifIsKeptWithANewThumbnailOrClearedAndIptcKeptOrDropped) {
   TALVENOR_REQUIRE_TOOL("exiftool");
-  ASSERT_TRUE(QFile::copy(test::testDataDir() + "/app/Canon_40D.jpg", p("photo.jpg")));
+  ASSERT_TRUE(QFile::copy(test::testDataDir() + "/photos/Canon_40D.jpg", p("photo.jpg")));
   QFile::setPermissions(p("photo.jpg"), QFile::ReadOwner | QFile::WriteOwner);
   // The photograph carries EXIF with a thumbnail; IPTC and XMP are added here.
   ASSERT_EQ(runTool("exiftool", {"-q", "-overwrite_original", "-IPTC:Keywords=talvenor-iptc",

@@ -170,13 +170,14 @@ inline QRect changedBounds(const QImage& a, const QImage& b, int delta = 8) {
 
 // Compares `actual` with the golden image tests/data/app/watermark/<name>.png (see
 // golden_image.h): a pixel differs when one channel is more than `maxDelta` apart; at most
-// `maxShare` of the pixels may differ.
+// `maxShare` of the pixels may differ, none by more than `hardMax`.
 inline ::testing::AssertionResult matchesGolden(const QImage& actual, const QString& name,
-                                                int maxDelta = 24, double maxShare = 0.003) {
+                                                int maxDelta = 4, double maxShare = 0.003,
+                                                int hardMax = 40) {
   return compareWithGolden(actual, name,
                            {appDataDir(QStringLiteral("watermark")),
                             QStringLiteral("run-golden-failures")},
-                           maxDelta, maxShare);
+                           maxDelta, maxShare, hardMax);
 }
 
 }  // namespace talvenor::test

@@ -9,24 +9,20 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixtures.h"
+#include "record_builders.h"
 #include "resize_manager.h"
 #include "temp_dir.h"
 
 namespace talvenor {
 namespace {
 
-TResizeInfo bySize(float w, float h, int rule, int filter, int mode = 0) {
-  TResizeInfo info;
-  info.ResizeType = rtBySize;
-  TBySizeInfo s;
-  s.Width = w;
-  s.Height = h;
-  s.Rule = static_cast<std::uint8_t>(rule);
-  s.Mode = static_cast<std::uint8_t>(mode);
-  s.Filter = filter;
-  s.Background = 0x00336699;
-  info.PInfo = s;
-  return info;
+TResizeInfo bySize(float w, float h, std::uint8_t rule, int filter, std::uint8_t mode = 0) {
+  return test::resize(TBySizeInfo{.Width = w,
+                                  .Height = h,
+                                  .Rule = rule,
+                                  .Mode = mode,
+                                  .Filter = filter,
+                                  .Background = 0x00336699});
 }
 
 TResizeInfo byPercent(int percent, int filter) {

@@ -5,22 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixtures.h"
+#include "record_builders.h"
 #include "temp_dir.h"
 
 namespace talvenor {
 namespace {
 
-TResizeInfo bySize(float w, float h, int rule, int resolution = 0) {
-  TResizeInfo info;
-  info.ResizeType = rtBySize;
-  TBySizeInfo s;
-  s.Width = w;
-  s.Height = h;
-  s.Rule = static_cast<std::uint8_t>(rule);
-  s.Resolution = resolution;
-  s.Background = 0x000000;
-  info.PInfo = s;
-  return info;
+TResizeInfo bySize(float w, float h, std::uint8_t rule, int resolution = 0) {
+  return test::resize(
+      TBySizeInfo{.Width = w, .Height = h, .Resolution = resolution, .Rule = rule});
 }
 
 TResizeInfo byPercent(int percent) {

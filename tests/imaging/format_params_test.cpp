@@ -219,7 +219,7 @@ TEST(FormatParams, PdfSinglePageCompression) {
 TEST(FormatParams, MetadataRuleOfJpegAndTiff) {
   test::ScratchDir dir;
   const QString source = dir.file("iptc.jpg");
-  QFile::copy(test::testDataDir() + "/imaging/Nikon_D70.jpg", source);
+  QFile::copy(test::testDataDir() + "/photos/Nikon_D70.jpg", source);
   QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   test::runTool("exiftool", {"-overwrite_original", "-IPTC:Keywords=harbour", "-XMP:Title=Boats", source});
   WorkImage image;

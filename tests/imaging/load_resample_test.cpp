@@ -177,7 +177,7 @@ TEST(LoadResample, DamagedFilesFailAtLoadNotLater) {
       options.Resample = fixed(100, 75, filter);
       WorkImage image;
       const ImageError error = loadImage(dir.file(c.name), image, options);
-      EXPECT_EQ(error.Kind, ImageErrorKind::Other) << c.name;
+      EXPECT_EQ(error.Kind, ImageErrorKind::Corrupt) << c.name;
     }
   }
 }

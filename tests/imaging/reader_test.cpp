@@ -13,7 +13,7 @@ using namespace talvenor::imaging;
 
 namespace {
 
-QString dataFile(const QString& name) { return test::testDataDir() + "/imaging/" + name; }
+QString dataFile(const QString& name) { return test::testDataDir() + "/photos/" + name; }
 
 // A 3-page TIFF (red 8x6, green 10x6, blue 12x6) made with an independent tool.
 QString makeThreePageTiff(const test::ScratchDir& dir) {
@@ -183,10 +183,10 @@ TEST(Reader, FailureKinds) {
   const struct { QString path; ImageErrorKind kind; } cases[] = {
       {dir.file("missing.jpg"), ImageErrorKind::CannotOpen},
       {dir.path(), ImageErrorKind::CannotOpen},
-      {write("truncated.jpg", bytes.left(bytes.size() / 2)), ImageErrorKind::Other},
-      {write("empty.jpg", {}), ImageErrorKind::Other},
-      {write("text.png", "this is not an image\n"), ImageErrorKind::Other},
-      {write("header-only.gif", "GIF89a"), ImageErrorKind::Other},
+      {write("truncated.jpg", bytes.left(bytes.size() / 2)), ImageErrorKind::Corrupt},
+      {write("empty.jpg", {}), ImageErrorKind::Unsupported},
+      {write("text.png", "this is not an image\n"), ImageErrorKind::Unsupported},
+      {write("header-only.gif", "GIF89a"), ImageErrorKind::Corrupt},
   };
   for (const auto& c : cases) {
     WorkImage image;

@@ -7,26 +7,22 @@
 #include <gtest/gtest.h>
 
 #include "image_fixtures.h"
+#include "record_builders.h"
 
 namespace talvenor {
 namespace {
 
 TResizeInfo BySize(float w, float h, std::uint8_t rule, std::uint8_t mode = 0, bool sw = false,
                    std::uint8_t unit = 0, std::int32_t resolution = 0, TColor background = 0) {
-  TBySizeInfo s;
-  s.Width = w;
-  s.Height = h;
-  s.Rule = rule;
-  s.Mode = mode;
-  s.Switch = sw;
-  s.Unit = unit;
-  s.Resolution = resolution;
-  s.Filter = 1;
-  s.Background = background;
-  TResizeInfo info;
-  info.ResizeType = rtBySize;
-  info.PInfo = s;
-  return info;
+  return test::resize(TBySizeInfo{.Width = w,
+                                  .Height = h,
+                                  .Unit = unit,
+                                  .Resolution = resolution,
+                                  .Rule = rule,
+                                  .Switch = sw,
+                                  .Mode = mode,
+                                  .Filter = 1,
+                                  .Background = background});
 }
 
 TResizeInfo ByPercent(std::int32_t percent) {

@@ -1,14 +1,14 @@
-// Saving under a name that is taken, the way the window settles it: the store answers "exists",
-// the same-name choice goes through ResolveFileCollision with ".xml" and the profile folder, and
-// the store is asked again with overwrite on.
+// Saving under a name that is taken, the way the window settles it (SaveProfileUnderName): the
+// store answers "exists", the same-name choice goes through ResolveFileCollision with ".xml" and
+// the profile folder, and the store is asked again with overwrite on.
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
-#include "file_collision.h"
 #include "profile_fixtures.h"
 #include "profile_manager.h"
+#include "profile_save.h"
 #include "profile_store_loader.h"
 #include "scripted_interaction.h"
 #include "temp_dir.h"
@@ -16,28 +16,12 @@
 namespace talvenor {
 namespace {
 
-struct Saved {
-  int firstCode = -1;
-  QString name;  // the name finally saved under; empty when nothing was saved
-  int code = -1;
-};
+using Saved = ProfileSaveResult;
 
 // SaveProfileClick's steps 6-8 for one answer of the same-name window.
 Saved saveWithChoice(IPBProfileManager& store, const QString& folder, const QString& name,
                      const TProfile& profile, int choice, ScriptedInteraction& prompter) {
-  Saved saved;
-  saved.firstCode = store.SaveProfile(name, profile, false);
-  saved.code = saved.firstCode;
-  saved.name = name;
-  if (saved.firstCode != SaveProfileExists) return saved;
-  if (choice != mrRename && choice != mrOverwrite) return Saved{saved.firstCode, {}, -1};
-  QString path;
-  QString settled = name;
-  ResolveFileCollision(false, choice, path, settled, QStringList{}, QStringLiteral(".xml"), folder,
-                       prompter);
-  saved.name = settled;
-  saved.code = store.SaveProfile(settled, profile, true);
-  return saved;
+  return SaveProfileUnderName(store, folder, name, profile, [choice] { return choice; }, prompter);
 }
 
 TEST(ProfileSaveChoice, RenameOverwriteAndCancel) {
@@ -54,7 +38,7 @@ TEST(ProfileSaveChoice, RenameOverwriteAndCancel) {
   changed.Format = ifPng;
   ScriptedInteraction prompter;
 
-  EXPECT_EQ(saveWithChoice(store, folder, "Web", original, mrCancel, prompter).code,
+  EXPECT_EQ(saveWithChoice(store, folder, "Web", original, mrCancel, prompter).Code,
             SaveProfileStored);
 
   const struct {
@@ -71,9 +55,9 @@ TEST(ProfileSaveChoice, RenameOverwriteAndCancel) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step.label);
     const Saved saved = saveWithChoice(store, folder, "Web", changed, step.choice, prompter);
-    EXPECT_EQ(saved.firstCode, SaveProfileExists);
-    EXPECT_EQ(saved.code, step.code);
-    EXPECT_EQ(saved.name, QString::fromLatin1(step.name));
+    EXPECT_EQ(saved.FirstCode, SaveProfileExists);
+    EXPECT_EQ(saved.Code, step.code);
+    EXPECT_EQ(saved.Name, QString::fromLatin1(step.name));
     if (*step.name)
       EXPECT_TRUE(QFileInfo(folder + step.name + QStringLiteral(".xml")).isFile());
   }

@@ -27,7 +27,7 @@ QImage diffImage(const QImage& actual, const QImage& golden, int maxDelta) {
 
 ::testing::AssertionResult compareWithGolden(const QImage& actual, const QString& name,
                                              const GoldenFolders& folders, int maxDelta,
-                                             double maxShare) {
+                                             double maxShare, int hardMax) {
   const QString goldenPath = folders.goldenDir + QLatin1Char('/') + name + QStringLiteral(".png");
   const QImage a = actual.convertToFormat(QImage::Format_ARGB32);
   if (a.isNull())
@@ -62,6 +62,9 @@ QImage diffImage(const QImage& actual, const QImage& golden, int maxDelta) {
       if (d > maxDelta) ++over;
     }
   const double share = static_cast<double>(over) / (a.width() * a.height());
+  if (worst > hardMax)
+    return fail("a pixel is " + std::to_string(worst) + " levels off (at most " +
+                std::to_string(hardMax) + ")");
   if (share > maxShare)
     return fail(std::to_string(over) + " pixels over the delta (share " + std::to_string(share) +
                 ", worst " + std::to_string(worst) + ")");

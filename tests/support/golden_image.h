@@ -1,8 +1,10 @@
 // Comparison of a rendered image with a committed golden image.
 //
 // A pixel differs when one of its channels (alpha included) is more than maxDelta apart from
-// the golden one; the comparison fails when more than maxShare of the pixels differ, or when the
-// sizes differ. With TALVENOR_UPDATE_GOLDEN=1 in the environment the golden image is (re)written
+// the golden one; the comparison fails when more than maxShare of the pixels differ, when any
+// pixel is more than hardMax apart, or when the sizes differ. A small maxDelta with a share lets
+// anti-aliased edges move a little; the hard maximum catches a wrong colour in one place; both
+// together catch a picture that is slightly off everywhere. With TALVENOR_UPDATE_GOLDEN=1 in the environment the golden image is (re)written
 // instead and the comparison passes. A failed comparison writes <name>-actual.png and
 // <name>-diff.png (differing pixels magenta over a dimmed grey copy) into the suite's failure
 // folder.
@@ -33,6 +35,6 @@ struct GoldenFolders {
 // Compares `actual` with the golden image <goldenDir>/<name>.png as described above.
 ::testing::AssertionResult compareWithGolden(const QImage& actual, const QString& name,
                                              const GoldenFolders& folders, int maxDelta,
-                                             double maxShare);
+                                             double maxShare, int hardMax);
 
 }  // namespace talvenor::test

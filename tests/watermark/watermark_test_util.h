@@ -81,14 +81,15 @@ inline QImage transparentImage(int w, int h) {
 
 // Compares `actual` with the golden image tests/data/watermark/<name>.png (see golden_image.h):
 // a pixel differs when one of its channels is more than `maxDelta` apart; at most `maxShare` of
-// the pixels may differ. With TALVENOR_UPDATE_GOLDEN=1 in the environment the golden image is
+// the pixels may differ, none by more than `hardMax`. With TALVENOR_UPDATE_GOLDEN=1 in the environment the golden image is
 // (re)written instead. On failure the actual image and a diff image are written to the current
 // folder under watermark-failures/.
 inline ::testing::AssertionResult matchesGolden(const QImage& actual, const QString& name,
-                                                int maxDelta = 24, double maxShare = 0.005) {
+                                                int maxDelta = 4, double maxShare = 0.005,
+                                                int hardMax = 40) {
   return compareWithGolden(actual, name,
                            {watermarkDataDir(), QStringLiteral("watermark-failures")}, maxDelta,
-                           maxShare);
+                           maxShare, hardMax);
 }
 
 }  // namespace talvenor::test

@@ -1,4 +1,5 @@
-// Settling a clash between an output name and an existing file.
+// Settling a clash between an output name and an existing file (beside the path helpers of
+// utility.h, which it builds on).
 #pragma once
 
 #include <QString>

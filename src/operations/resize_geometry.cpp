@@ -1,4 +1,4 @@
-#include "resize_manager.h"
+#include "resize_geometry.h"
 
 #include <algorithm>
 #include <limits>
@@ -68,17 +68,14 @@ imaging::ResampleFilter ResampleFilterOf(std::int32_t filterCode) {
   }
 }
 
-TPBResizeManager::TPBResizeManager() = default;
-TPBResizeManager::~TPBResizeManager() = default;
-
-TPBResizeManager& ResizeManager() {
-  static TPBResizeManager manager;
-  return manager;
+const TResizeGeometry& ResizeGeometry() {
+  static const TResizeGeometry geometry;
+  return geometry;
 }
 
 // ---- Geometry -----------------------------------------------------------------------------
 
-void TPBResizeManager::GetResizeSize(int Ow, int Oh, const TResizeInfo* Info, int& Width,
+void TResizeGeometry::GetResizeSize(int Ow, int Oh, const TResizeInfo* Info, int& Width,
                                      int& Height) const {
   if (!HasPayload(Info)) {
     Width = Ow;
@@ -126,7 +123,7 @@ void TPBResizeManager::GetResizeSize(int Ow, int Oh, const TResizeInfo* Info, in
   }
 }
 
-void TPBResizeManager::GetResampleSize(int Ow, int Oh, const TResizeInfo* Info, int& Width,
+void TResizeGeometry::GetResampleSize(int Ow, int Oh, const TResizeInfo* Info, int& Width,
                                        int& Height) const {
   GetResizeSize(Ow, Oh, Info, Width, Height);
   if (!HasPayload(Info)) return;
@@ -139,7 +136,7 @@ void TPBResizeManager::GetResampleSize(int Ow, int Oh, const TResizeInfo* Info, 
   }
 }
 
-void TPBResizeManager::FitCrop(int Ow, int Oh, int Iw, int Ih, int& W, int& H) const {
+void TResizeGeometry::FitCrop(int Ow, int Oh, int Iw, int Ih, int& W, int& H) const {
   if (Ow == 0 || Oh == 0) return;
   const long double rw = static_cast<long double>(Iw) / Ow;
   const long double rh = static_cast<long double>(Ih) / Oh;
@@ -150,7 +147,7 @@ void TPBResizeManager::FitCrop(int Ow, int Oh, int Iw, int Ih, int& W, int& H) c
   if (H == 0) H = 1;
 }
 
-void TPBResizeManager::GetTargertSize(const TResizeInfo* PRs, const TBorderInfo* Pb,
+void TResizeGeometry::GetTargertSize(const TResizeInfo* PRs, const TBorderInfo* Pb,
                                       const imaging::ReadParams& Params, int& Tw,
                                       int& Th) const {
   const int ow = Params.OriginalWidth, oh = Params.OriginalHeight;
@@ -174,7 +171,7 @@ void TPBResizeManager::GetTargertSize(const TResizeInfo* PRs, const TBorderInfo*
 
 // ---- Image steps --------------------------------------------------------------------------
 
-imaging::ImageError TPBResizeManager::ResampleImage(const TResizeInfo* Info,
+imaging::ImageError TResizeGeometry::ResampleImage(const TResizeInfo* Info,
                                                     imaging::WorkImage& image) const {
   if (!HasPayload(Info) || image.isEmpty()) return {};
   // Sizes come from the image as loaded. When the reader reduced it while decoding, that is
@@ -207,7 +204,7 @@ imaging::ImageError TPBResizeManager::ResampleImage(const TResizeInfo* Info,
   return {};
 }
 
-imaging::ImageError TPBResizeManager::ResizeImage(const TResizeInfo* Info,
+imaging::ImageError TResizeGeometry::ResizeImage(const TResizeInfo* Info,
                                                   const TBorderInfo* BorderInfo,
                                                   imaging::WorkImage& image) const {
   if (!HasPayload(Info) || image.isEmpty()) return {};
@@ -227,20 +224,6 @@ imaging::ImageError TPBResizeManager::ResizeImage(const TResizeInfo* Info,
                             imaging::VAlign::Center, s->Background);
   image.setBackground(kWhite);
   return err;
-}
-
-// ---- Presets ------------------------------------------------------------------------------
-
-void TPBResizeManager::Shutdown() {}
-
-PResizePreset TPBResizeManager::GetPercentPreset(int Index) const {
-  if (Index < 0 || Index >= PercentPresetCount()) return nullptr;
-  return FPercentPresets[static_cast<std::size_t>(Index)].get();
-}
-
-PResizePreset TPBResizeManager::GetSizePreset(int Index) const {
-  if (Index < 0 || Index >= SizePresetCount()) return nullptr;
-  return FSizePersets[static_cast<std::size_t>(Index)].get();
 }
 
 }  // namespace talvenor
