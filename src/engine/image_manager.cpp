@@ -437,10 +437,11 @@ TPBImageManager::LoopResult TPBImageManager::RunPageLoop(TConvertInfo& Info,
     endSource();
     if (!written) continue;
 
+    // The source is on disk: it counts even when a Cancel arrives with its progress step.
+    ++result.sourcesWritten;
     bool cancelled = false;
     StepProgress(cancelled);
     if (cancelled) return {RunEnd::Cancelled, result.sourcesWritten};
-    ++result.sourcesWritten;
     sink->processEvents();
   }
   return result;

@@ -417,8 +417,8 @@ TEST(MiniModeRun, StopsWhenTheCallersWindowIsCancelled) {
   TConvertInfo info = test::perFileJob(src, des, ifJpg);
   info.ConvertMode = cmMiniMode;
   TPBImageManager manager(&ui, &ui);
-  // As in normal mode, the source during which Cancel came is written but not counted.
-  EXPECT_EQ(manager.ConvertImages(info).Converted, 0);
+  // The source during which Cancel came is written, and counts: the count follows the files.
+  EXPECT_EQ(manager.ConvertImages(info).Converted, 1);
   EXPECT_EQ(ui.miniSteps(), 1);
   EXPECT_EQ(test::filesIn(dir.path()), (QStringList{"a.jpg", "a.png", "b.png", "c.png"}));
 }

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QPushButton>
@@ -109,8 +110,10 @@ struct Window {
   }
 };
 
+// The sample photographs: one copy each in photos/, the small Kodak one among the imaging data.
 QString photo(const QString& name) {
-  return QStringLiteral(TALVENOR_TEST_DATA_DIR "/imaging/") + name;
+  const QString shared = QStringLiteral(TALVENOR_TEST_DATA_DIR "/photos/") + name;
+  return QFileInfo::exists(shared) ? shared : QStringLiteral(TALVENOR_TEST_DATA_DIR "/imaging/") + name;
 }
 
 QSize shownSize(const QString& path) {
