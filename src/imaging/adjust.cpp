@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "imaging_p.h"
 #include "work_image_p.h"
 
 namespace talvenor::imaging {
@@ -22,7 +23,7 @@ using vips::VImage;
 constexpr double kMinAmplitude = 0.05;
 
 ImageError failure(const vips::VError& e) {
-  vips_error_clear();
+  detail::discardVipsError();
   return ImageError{ImageErrorKind::Other, QString::fromUtf8(e.what()).trimmed()};
 }
 

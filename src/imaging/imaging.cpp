@@ -111,14 +111,26 @@ QString distinctLines(const QString& text) {
 
 }  // namespace
 
+std::recursive_mutex& vipsErrorLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
 QString takeVipsError(const QString& fallback) {
-  const QString text = distinctLines(QString::fromUtf8(vips_error_buffer()));
-  vips_error_clear();
+  std::lock_guard guard(vipsErrorLock());
+  char* raw = vips_error_buffer_copy();
+  const QString text = distinctLines(QString::fromUtf8(raw));
+  g_free(raw);
   return text.isEmpty() ? fallback : text;
 }
 
-ImageError fromVipsException(const vips::VError& error, ImageErrorKind kind) {
+void discardVipsError() {
+  std::lock_guard guard(vipsErrorLock());
   vips_error_clear();
+}
+
+ImageError fromVipsException(const vips::VError& error, ImageErrorKind kind) {
+  discardVipsError();
   return makeError(kind, distinctLines(QString::fromUtf8(error.what())));
 }
 
@@ -177,7 +189,7 @@ vips::VImage toSrgbByProfile(const vips::VImage& in, bool colour) {
     out.remove(VIPS_META_ICC_NAME);
     return out;
   } catch (const vips::VError&) {
-    vips_error_clear();
+    discardVipsError();
     return in;
   }
 }
@@ -200,7 +212,7 @@ vips::VImage normalise(vips::VImage in) {
       out = out.colourspace(VIPS_INTERPRETATION_sRGB);
     }
   } catch (const vips::VError&) {
-    vips_error_clear();
+    discardVipsError();
     // Unusual interpretations (multiband, fourier...): keep the samples, fix the layout below.
     out = in;
   }
@@ -252,7 +264,7 @@ ImageError materialise(const vips::VImage& in, vips::VImage& out, const Progress
     VipsProgress watch(in, progress);
     vips::VImage result = in.copy_memory();
     if (watch.aborted()) {
-      vips_error_clear();
+      discardVipsError();
       return makeError(ImageErrorKind::Aborted, QStringLiteral("cancelled"));
     }
     out = result;
@@ -260,7 +272,7 @@ ImageError materialise(const vips::VImage& in, vips::VImage& out, const Progress
   } catch (const vips::VError& e) {
     // The kill flag makes libvips fail the evaluation; report that as a cancellation.
     if (progress && std::strstr(e.what(), "killed")) {
-      vips_error_clear();
+      discardVipsError();
       return makeError(ImageErrorKind::Aborted, QStringLiteral("cancelled"));
     }
     return fromVipsException(e);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,14 @@ namespace talvenor::imaging::detail {
 std::string localPath(const QString& path);
 
 ImageError makeError(ImageErrorKind kind, const QString& message);
+// libvips keeps one error buffer for the whole process. Every read or clear of it in this folder
+// goes through these helpers, under this lock, so one thread's clearing cannot wipe the words
+// another thread is about to report (see withOwnErrorWords in the reader).
+std::recursive_mutex& vipsErrorLock();
 // Takes (and clears) libvips' error buffer; `fallback` when it is empty.
 QString takeVipsError(const QString& fallback = {});
+// Forgets what libvips' error buffer holds (an expected failure that is handled).
+void discardVipsError();
 // Turns an exception of a library into an error of the given kind.
 ImageError fromVipsException(const vips::VError& error, ImageErrorKind kind = ImageErrorKind::Other);
 

@@ -44,7 +44,7 @@ QImage toQImage(const WorkImage& image) {
       std::memcpy(out.scanLine(y), pixels.data() + row * y, row);
     return out;
   } catch (const vips::VError&) {
-    vips_error_clear();
+    detail::discardVipsError();
     return {};
   }
 }

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <shared_mutex>
 
 #include <QFile>
 #include <QFileInfo>
@@ -132,7 +133,7 @@ int intField(const vips::VImage& image, const char* name, int fallback) {
   try {
     return image.get_int(name);
   } catch (const vips::VError&) {
-    vips_error_clear();
+    detail::discardVipsError();
     return fallback;
   }
 }
@@ -170,7 +171,8 @@ vips::VImage upright(const vips::VImage& in, int orientation) {
 
 QString loaderName(const QString& path) {
   const char* name = vips_foreign_find_load(localPath(path).c_str());
-  vips_error_clear();
+  // Only a miss leaves words behind; clearing on every call would wipe another thread's.
+  if (!name) detail::discardVipsError();
   return name ? QString::fromUtf8(name) : QString();
 }
 
@@ -206,7 +208,7 @@ void fillFromVips(const vips::VImage& image, const QString& loader, ReadParams& 
       const std::vector<int> delays = image.get_array_int("delay");
       if (!delays.empty()) params.GifDelay = delays.front() / 10;
     } catch (const vips::VError&) {
-      vips_error_clear();
+      detail::discardVipsError();
     }
   } else if (image.get_typeof("gif-delay") != 0) {
     params.GifDelay = intField(image, "gif-delay", -1);
@@ -359,12 +361,35 @@ int pageCount(const QString& path) {
     vips::VImage image = vips::VImage::new_from_file(localPath(path).c_str());
     return std::max(1, intField(image, "n-pages", 1));
   } catch (const vips::VError&) {
-    vips_error_clear();
+    detail::discardVipsError();
     return 0;
   }
 }
 
-ImageError readHeader(const QString& path, ReadParams& params) {
+// Reads share this lock; a failed read is read again holding it alone, so that no other read
+// of this process adds to or clears libvips' one error buffer meanwhile: the words of the first
+// try may have been cleared, or mixed with another file's, by a read that failed at the same
+// moment. A damaged file is read twice; a sound one never is.
+static std::shared_mutex& readLock() {
+  static std::shared_mutex lock;
+  return lock;
+}
+
+template <typename Read>
+ImageError withOwnErrorWords(Read read) {
+  ImageError error;
+  {
+    std::shared_lock shared(readLock());
+    error = read();
+  }
+  if (error.Kind != ImageErrorKind::Corrupt) return error;
+  std::unique_lock alone(readLock());
+  detail::discardVipsError();
+  ImageError again = read();
+  return again.Kind == ImageErrorKind::Corrupt && !again.Message.isEmpty() ? again : error;
+}
+
+static ImageError readHeaderOnce(const QString& path, ReadParams& params) {
   if (ImageError error = checkReadable(path)) return error;
   const FileKind kind = detectKind(path, readMagic(path, 64));
   if (kind == FileKind::CameraRaw) {
@@ -400,8 +425,8 @@ int loadShrinkFactor(int width, int height, int targetWidth, int targetHeight) {
   return 1;
 }
 
-ImageError loadImage(const QString& path, WorkImage& image, const LoadOptions& options,
-                     const ProgressFn& progress) {
+static ImageError loadImageOnce(const QString& path, WorkImage& image,
+                                const LoadOptions& options, const ProgressFn& progress) {
   if (ImageError error = checkReadable(path)) return error;
   const QByteArray magic = readMagic(path, 64);
   // A TIFF file with many pages is no camera raw file: its pages are read without asking the
@@ -533,6 +558,15 @@ ImageError loadImage(const QString& path, WorkImage& image, const LoadOptions& o
   } catch (const vips::VError& e) {
     return detail::fromVipsException(e, ImageErrorKind::Corrupt);
   }
+}
+
+ImageError readHeader(const QString& path, ReadParams& params) {
+  return withOwnErrorWords([&] { return readHeaderOnce(path, params); });
+}
+
+ImageError loadImage(const QString& path, WorkImage& image, const LoadOptions& options,
+                     const ProgressFn& progress) {
+  return withOwnErrorWords([&] { return loadImageOnce(path, image, options, progress); });
 }
 
 }  // namespace talvenor::imaging

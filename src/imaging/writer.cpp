@@ -453,7 +453,7 @@ ImageError writePng(const WorkImage& image, const QString& path, const ProgressF
     return {};
   } catch (const vips::VError& e) {
     if (progress && std::strstr(e.what(), "killed")) {
-      vips_error_clear();
+      detail::discardVipsError();
       return aborted();
     }
     return detail::fromVipsException(e);

@@ -1,4 +1,7 @@
 // Reading by content: kinds, pages, read parameters and the two failure kinds.
+#include <thread>
+#include <vector>
+
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -200,6 +203,55 @@ TEST(Reader, FailureKinds) {
     WorkImage image;
     EXPECT_EQ(loadImage(locked, image).Kind, ImageErrorKind::CannotOpen);
   }
+}
+
+// libvips keeps one error buffer per process: damaged files read on several threads at once,
+// next to sound ones, each still get exactly the words they get when read alone.
+TEST(Reader, DamagedFilesReadTogetherKeepTheirOwnWords) {
+  test::ScratchDir dir;
+  ASSERT_FALSE(saveImage(test::workImage(640, 480), dir.file("good.jpg")));
+  ASSERT_FALSE(saveImage(test::workImage(300, 200), dir.file("good.png")));
+  QFile jpegFile(dir.file("good.jpg")), pngFile(dir.file("good.png"));
+  ASSERT_TRUE(jpegFile.open(QIODevice::ReadOnly) && pngFile.open(QIODevice::ReadOnly));
+  const QByteArray jpeg = jpegFile.readAll(), png = pngFile.readAll();
+  auto write = [&](const QString& name, const QByteArray& data) {
+    QFile f(dir.file(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+    return dir.file(name);
+  };
+  const QStringList damaged = {write("cut.jpg", jpeg.left(jpeg.size() / 3)),
+                               write("stub.jpg", jpeg.left(40)),
+                               write("cut.png", png.left(png.size() / 2))};
+  QStringList alone;
+  for (const QString& path : damaged) {
+    WorkImage image;
+    const ImageError error = loadImage(path, image);
+    ASSERT_EQ(error.Kind, ImageErrorKind::Corrupt) << path.toStdString();
+    ASSERT_FALSE(error.Message.isEmpty());
+    alone << error.Message;
+  }
+  constexpr int kRounds = 15;
+  std::vector<QStringList> seen(damaged.size() + 1);
+  std::vector<std::thread> threads;
+  for (int t = 0; t <= damaged.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round) {
+        WorkImage image;
+        if (t == damaged.size()) {
+          // A sound file in between: its reads must not disturb the others' words.
+          seen[t] << (loadImage(dir.file(round % 2 ? "good.png" : "good.jpg"), image) ? "failed" : "");
+          continue;
+        }
+        seen[t] << loadImage(damaged[t], image).Message;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < damaged.size(); ++t)
+    for (const QString& message : seen[t])
+      EXPECT_EQ(message.toStdString(), alone[t].toStdString()) << damaged[t].toStdString();
+  EXPECT_FALSE(seen.back().contains(QStringLiteral("failed")));
 }
 
 TEST(Reader, ReadHeaderDoesNotNeedValidPixels) {
