@@ -22,8 +22,8 @@
 #include "record_fields.h"
 #include "records.h"
 #include "scripted_interaction.h"
-#include "source_report.h"
 #include "settings.h"
+#include "source_report.h"
 #include "utility.h"
 
 namespace talvenor {
@@ -159,28 +159,37 @@ std::optional<QString> parse(const QStringList& args, Options& o) {
     } else if (a == "--rename") {
       o.Rename = v;
     } else if (a == "--on-exists") {
-      if (v == "rename") o.OnExists = mrRename;
-      else if (v == "overwrite") o.OnExists = mrOverwrite;
-      else if (v == "skip") o.OnExists = mrSkip;
-      else return QStringLiteral("--on-exists takes rename, overwrite or skip");
+      if (v == "rename")
+        o.OnExists = mrRename;
+      else if (v == "overwrite")
+        o.OnExists = mrOverwrite;
+      else if (v == "skip")
+        o.OnExists = mrSkip;
+      else
+        return QStringLiteral("--on-exists takes rename, overwrite or skip");
     } else if (a == "--in-one-doc") {
       if (v.isEmpty()) return QStringLiteral("--in-one-doc needs a document name");
       o.InOneDoc = v;
     } else if (a == "--jobs") {
       bool ok = false;
       o.Jobs = v.toInt(&ok);
-      if (!ok || o.Jobs < 1 || o.Jobs > 256) return QStringLiteral("--jobs takes a number from 1 to 256");
+      if (!ok || o.Jobs < 1 || o.Jobs > 256)
+        return QStringLiteral("--jobs takes a number from 1 to 256");
     } else if (a == "--resize") {
       o.Resize = resizeOf(v);
       if (!o.Resize) return QStringLiteral("--resize takes WxH or P%");
     } else if (a == "--quality") {
       bool ok = false;
       o.Quality = v.toInt(&ok);
-      if (!ok || *o.Quality < 1 || *o.Quality > 100) return QStringLiteral("--quality takes 1 to 100");
+      if (!ok || *o.Quality < 1 || *o.Quality > 100)
+        return QStringLiteral("--quality takes 1 to 100");
     } else if (a == "--strip") {
-      if (v == "gps") o.Strip = mdsGps;
-      else if (v == "all") o.Strip = mdsAll;
-      else return QStringLiteral("--strip takes gps or all");
+      if (v == "gps")
+        o.Strip = mdsGps;
+      else if (v == "all")
+        o.Strip = mdsAll;
+      else
+        return QStringLiteral("--strip takes gps or all");
     } else if (a == "--text") {
       o.Text = v;
     } else if (a == "--text-scale") {
@@ -342,8 +351,9 @@ std::optional<QString> buildSettings(const Options& o, TConvertInfo& settings) {
     settings.InOneDoc = true;
     if (auto* gif = std::get_if<TGifInfo>(&settings.PFormatInfo)) gif->Animated = true;
     if (settings.Format == ifPdf && settings.PSizeInfo)
-      err(QStringLiteral("talvenor-cli convert: note: --resize does not apply to the pages of a PDF "
-                         "document; each picture is fitted to the page"));
+      err(QStringLiteral(
+          "talvenor-cli convert: note: --resize does not apply to the pages of a PDF "
+          "document; each picture is fitted to the page"));
   }
   if (o.Rename) {
     if (const QString refusal = CheckRenamePattern(*o.Rename, rpCustom); !refusal.isEmpty())
@@ -457,7 +467,8 @@ int runConvertCommand(const QStringList& args) {
   }
 
   // ---- Destination ----
-  settings.DesFolder = o.Out.isEmpty() ? MiniModeFolder(sources.first()) : IncludeTrailingSlash(o.Out);
+  settings.DesFolder =
+      o.Out.isEmpty() ? MiniModeFolder(sources.first()) : IncludeTrailingSlash(o.Out);
   const DestinationState dest = PrepareDestination(settings.DesFolder, true);
   if (dest != DestinationState::Ready) {
     err(QStringLiteral("talvenor-cli convert: %1: %2")

@@ -7,10 +7,10 @@
 namespace talvenor {
 
 // run
-constexpr int kRunDone = 0;          // the job ran, whatever it converted
+constexpr int kRunDone = 0;  // the job ran, whatever it converted
 constexpr int kRunUsage = 1;
 constexpr int kRunBadJob = 2;
-constexpr int kNoImaging = 3;        // run and convert: the imaging libraries cannot start
+constexpr int kNoImaging = 3;  // run and convert: the imaging libraries cannot start
 // convert
 constexpr int kExitAllConverted = 0;
 constexpr int kExitSomeFailed = 1;

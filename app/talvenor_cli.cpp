@@ -62,22 +62,32 @@ Standard error: one line per message the run shows,
 
 QString kindName(MessageKind kind) {
   switch (kind) {
-    case MessageKind::Information: return QStringLiteral("information");
-    case MessageKind::Warning: return QStringLiteral("warning");
-    case MessageKind::Error: return QStringLiteral("error");
-    case MessageKind::Confirmation: return QStringLiteral("confirmation");
+    case MessageKind::Information:
+      return QStringLiteral("information");
+    case MessageKind::Warning:
+      return QStringLiteral("warning");
+    case MessageKind::Error:
+      return QStringLiteral("error");
+    case MessageKind::Confirmation:
+      return QStringLiteral("confirmation");
   }
   return {};
 }
 
 QString answerName(int answer, bool sameName) {
   switch (answer) {
-    case mrOk: return sameName ? QStringLiteral("Overwrite") : QStringLiteral("OK");
-    case mrCancel: return QStringLiteral("Cancel");
-    case mrRename: return QStringLiteral("Rename");
-    case mrSkip: return QStringLiteral("Skip");
-    case mrYes: return QStringLiteral("Yes");
-    case mrNo: return QStringLiteral("No");
+    case mrOk:
+      return sameName ? QStringLiteral("Overwrite") : QStringLiteral("OK");
+    case mrCancel:
+      return QStringLiteral("Cancel");
+    case mrRename:
+      return QStringLiteral("Rename");
+    case mrSkip:
+      return QStringLiteral("Skip");
+    case mrYes:
+      return QStringLiteral("Yes");
+    case mrNo:
+      return QStringLiteral("No");
   }
   return QString::number(answer);
 }
@@ -85,11 +95,16 @@ QString answerName(int answer, bool sameName) {
 QString questionKey(const ScriptedInteraction::Record& r) {
   if (r.SameName) return QStringLiteral("SameName");
   switch (r.Id) {
-    case MessageId::SourceMissingBeforeRun: return QStringLiteral("SourceMissingBeforeRun");
-    case MessageId::SourceMissingDuringRun: return QStringLiteral("SourceMissingDuringRun");
-    case MessageId::SizeExceeded: return QStringLiteral("SizeExceeded");
-    case MessageId::CantOverwrite: return QStringLiteral("CantOverwrite");
-    default: return QStringLiteral("other");
+    case MessageId::SourceMissingBeforeRun:
+      return QStringLiteral("SourceMissingBeforeRun");
+    case MessageId::SourceMissingDuringRun:
+      return QStringLiteral("SourceMissingDuringRun");
+    case MessageId::SizeExceeded:
+      return QStringLiteral("SizeExceeded");
+    case MessageId::CantOverwrite:
+      return QStringLiteral("CantOverwrite");
+    default:
+      return QStringLiteral("other");
   }
 }
 
@@ -126,8 +141,7 @@ int runJob(const QString& jobPath) {
     if (r.Defaulted && noted.insert(questionKey(r)).second)
       printErr(QStringLiteral("NOTE: the job gives no answer for %1; answering %2")
                    .arg(questionKey(r), answerName(r.Answer, r.SameName)));
-    const QString text =
-        r.SameName ? QStringLiteral("The file already exists\n") + r.Text : r.Text;
+    const QString text = r.SameName ? QStringLiteral("The file already exists\n") + r.Text : r.Text;
     printErr(QStringLiteral("MESSAGE %1: %2 -> %3")
                  .arg(kindName(r.Kind), oneLine(text), answerName(r.Answer, r.SameName)));
   });

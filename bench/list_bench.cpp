@@ -44,11 +44,13 @@ long vmHwmKiB() {
 
 void makeCorpus(const QString& folder, int count) {
   QDir().mkpath(folder);
-  const int have = static_cast<int>(QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files).size());
+  const int have =
+      static_cast<int>(QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files).size());
   if (have >= count) return;
   std::printf("generating %d pictures in %s ...\n", count - have, qPrintable(folder));
   for (int i = 0; i < count; ++i) {
-    const QString path = QStringLiteral("%1/photo_%2.jpg").arg(folder).arg(i, 5, 10, QLatin1Char('0'));
+    const QString path =
+        QStringLiteral("%1/photo_%2.jpg").arg(folder).arg(i, 5, 10, QLatin1Char('0'));
     if (QFileInfo::exists(path)) continue;
     const bool portrait = i % 3 == 0;
     QImage picture(portrait ? 768 : 1024, portrait ? 1024 : 768, QImage::Format_RGB32);
@@ -102,7 +104,8 @@ bool visibleReady(ImageListPanel& panel) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   imaging::initialize(argv[0]);
-  const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/talvenor-list-bench");
+  const QString folder =
+      argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/talvenor-list-bench");
   const int count = argc > 2 ? std::atoi(argv[2]) : 10000;
   makeCorpus(folder, count);
   const long before = vmHwmKiB();
@@ -158,7 +161,8 @@ int main(int argc, char** argv) {
     QTimer watchScreen;
     watchScreen.setInterval(5);
     QObject::connect(&watchScreen, &QTimer::timeout, [&] {
-      if (firstScreen < 0 && model.count() > 0 && visibleReady(*panel)) firstScreen = clock.elapsed();
+      if (firstScreen < 0 && model.count() > 0 && visibleReady(*panel))
+        firstScreen = clock.elapsed();
     });
     ticker.start();
     watchScreen.start();
@@ -168,16 +172,18 @@ int main(int argc, char** argv) {
     clock.start();
     panel->addPaths({folder});
     const qint64 lastEntry = clock.elapsed();
-    while (firstScreen < 0 && clock.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    while (firstScreen < 0 && clock.elapsed() < 120000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     measuring = false;
     const long afterAdd = vmHwmKiB();
     std::printf("entries listed:            %d of %d\n", model.count(), count);
     std::printf("time to last entry:        %lld ms\n", static_cast<long long>(lastEntry));
     std::printf("longest event-loop stall:  %lld ms, ending %lld ms after the start with %d rows\n",
                 static_cast<long long>(longestStall), static_cast<long long>(stallAt), stallRows);
-    std::printf("  the window's thread ran %.0f ms of CPU in that gap; the longest CPU use between two\n"
-                "  turns of its event loop was %.0f ms (ending %lld ms after the start, %d rows)\n",
-                stallCpu, longestCpuGap, static_cast<long long>(cpuGapAt), cpuGapRows);
+    std::printf(
+        "  the window's thread ran %.0f ms of CPU in that gap; the longest CPU use between two\n"
+        "  turns of its event loop was %.0f ms (ending %lld ms after the start, %d rows)\n",
+        stallCpu, longestCpuGap, static_cast<long long>(cpuGapAt), cpuGapRows);
     std::printf("first screen of thumbnails:%lld ms after the add started\n",
                 static_cast<long long>(firstScreen));
     std::fflush(stdout);
@@ -204,11 +210,14 @@ int main(int argc, char** argv) {
     const qint64 scrollTime = scrollClock.elapsed();
     const long afterScroll = vmHwmKiB();
 
-    std::printf("scroll through %d screens: %lld ms\n", screens, static_cast<long long>(scrollTime));
+    std::printf("scroll through %d screens: %lld ms\n", screens,
+                static_cast<long long>(scrollTime));
     std::printf("thumbnail cache:           %lld KiB (bound 98304 KiB)\n",
                 static_cast<long long>(loader.cachedBytes() / 1024));
-    std::printf("peak memory (VmHWM):       %ld MiB before, %ld MiB after the add, %ld MiB after scrolling\n",
-                before / 1024, afterAdd / 1024, afterScroll / 1024);
+    std::printf(
+        "peak memory (VmHWM):       %ld MiB before, %ld MiB after the add, %ld MiB after "
+        "scrolling\n",
+        before / 1024, afterAdd / 1024, afterScroll / 1024);
     rc = model.count() == count ? 0 : 1;
   }
   imaging::shutdown();

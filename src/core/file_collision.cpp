@@ -18,9 +18,9 @@ void ResolveFileCollision(bool Force, int Choice, QString& Path, QString& Name,
         Path = target;
         break;
       }
-      const int answer = prompter.showMessage(Message{MessageKind::Error,
-                                                      texts::cantOverwrite(target),
-                                                      mbYes | mbNo, MessageId::CantOverwrite});
+      const int answer =
+          prompter.showMessage(Message{MessageKind::Error, texts::cantOverwrite(target),
+                                       mbYes | mbNo, MessageId::CantOverwrite});
       if (answer == mrYes)
         Path = folder + MakeUniqueName(folder, Ext, Name, 1, Taken) + Ext;
       else

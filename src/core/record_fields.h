@@ -109,14 +109,18 @@ template <typename R>
 struct Record;
 
 template <typename R>
-concept Described = requires { Record<std::remove_const_t<R>>::Fields; };
+concept Described = requires {
+  Record<std::remove_const_t<R>>::Fields;
+};
 
 // The value names of an enumeration; specialised below for every enumeration a record holds.
 template <typename E>
 struct EnumNames;
 
 template <typename E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::Values; };
+concept NamedEnum = std::is_enum_v<E> && requires {
+  EnumNames<E>::Values;
+};
 
 namespace detail {
 
@@ -127,7 +131,9 @@ struct AnyValue {
 };
 
 template <typename T, typename... A>
-concept BraceInitialisable = requires { T{std::declval<A>()...}; };
+concept BraceInitialisable = requires {
+  T{std::declval<A>()...};
+};
 
 template <typename T, typename... A>
 constexpr std::size_t memberCount() {
@@ -169,7 +175,8 @@ concept OptionalRecord = IsOptional<T> && Described<typename std::remove_const_t
 template <typename R>
 constexpr const auto& FieldsOf() {
   using Plain = std::remove_const_t<R>;
-  constexpr std::size_t described = std::tuple_size_v<std::remove_cvref_t<decltype(Record<Plain>::Fields)>>;
+  constexpr std::size_t described =
+      std::tuple_size_v<std::remove_cvref_t<decltype(Record<Plain>::Fields)>>;
   static_assert(detail::memberCount<Plain>() == described,
                 "a member of this record is missing from its Record<> description "
                 "(record_fields.h or profile_fields.h)");
@@ -244,11 +251,11 @@ void EmplaceAlternative(V& v, std::size_t index) {
 
 struct FormatEntry {
   TImageFormat Format;
-  const char* Name;       // the enumeration value's name
-  const char* Caption;    // what people call it
-  const char* Ext;        // the extension outputs get
-  const char* OtherExt;   // a second extension read as the same format, or nullptr
-  bool MultiPage;         // can gather every source into one document
+  const char* Name;      // the enumeration value's name
+  const char* Caption;   // what people call it
+  const char* Ext;       // the extension outputs get
+  const char* OtherExt;  // a second extension read as the same format, or nullptr
+  bool MultiPage;        // can gather every source into one document
 };
 
 inline constexpr std::array<FormatEntry, 10> kFormats{{
@@ -298,10 +305,10 @@ struct EnumNames<TResizeType> {
 template <>
 struct EnumNames<TAlignMode> {
   static constexpr ValueName Values[] = {
-      {amTopLeft, "amTopLeft"},       {amTopCenter, "amTopCenter"},
-      {amTopRight, "amTopRight"},     {amCenterLeft, "amCenterLeft"},
-      {amCenter, "amCenter"},         {amCenterRight, "amCenterRight"},
-      {amButtomLeft, "amButtomLeft"}, {amButtomCenter, "amButtomCenter"},
+      {amTopLeft, "amTopLeft"},        {amTopCenter, "amTopCenter"},
+      {amTopRight, "amTopRight"},      {amCenterLeft, "amCenterLeft"},
+      {amCenter, "amCenter"},          {amCenterRight, "amCenterRight"},
+      {amButtomLeft, "amButtomLeft"},  {amButtomCenter, "amButtomCenter"},
       {amButtomRight, "amButtomRight"}};
 };
 template <>
@@ -349,11 +356,11 @@ struct EnumNames<TSortType> {
 inline constexpr const char* kUnitLabels[] = {"pixels", "inches", "mm"};
 inline constexpr const char* kRuleLabels[] = {"Fit", "Stretch", "Center", "Crop"};
 inline constexpr const char* kResizeModeLabels[] = {"enlarge or reduce", "only enlarge",
-                                                   "only reduce"};
+                                                    "only reduce"};
 inline constexpr const char* kFilterLabels[] = {"nearest", "bilinear", "bicubic"};
 inline constexpr const char* kBorderMethodLabels[] = {"pixels", "percent"};
 inline constexpr const char* kRenameIndexLabels[] = {"custom pattern", "source name",
-                                                    "source name + counter"};
+                                                     "source name + counter"};
 
 // ---- Records -------------------------------------------------------------------------------
 
@@ -451,14 +458,10 @@ struct Record<TTextWatermarkInfo> {
   static constexpr const char* Xml = "Text";
   using R = TTextWatermarkInfo;
   static constexpr auto Fields = std::tuple{
-      field("TextInfo", &R::TextInfo),
-      field("Shadow", &R::Shadow),
-      field("Align", &R::Align),
-      field("Mode", &R::Mode),
-      field("Scale", &R::Scale),
-      field("Rotate", &R::Rotate),
-      field("Gap", &R::Gap),
-      field("Opacity", &R::Opacity, {.Min = 0, .Max = 100}),
+      field("TextInfo", &R::TextInfo), field("Shadow", &R::Shadow),
+      field("Align", &R::Align),       field("Mode", &R::Mode),
+      field("Scale", &R::Scale),       field("Rotate", &R::Rotate),
+      field("Gap", &R::Gap),           field("Opacity", &R::Opacity, {.Min = 0, .Max = 100}),
   };
 };
 

@@ -6,12 +6,18 @@ namespace {
 
 QString typeName(const QJsonValue& v) {
   switch (v.type()) {
-    case QJsonValue::Bool: return QStringLiteral("a boolean");
-    case QJsonValue::Double: return QStringLiteral("a number");
-    case QJsonValue::String: return QStringLiteral("a string");
-    case QJsonValue::Array: return QStringLiteral("an array");
-    case QJsonValue::Object: return QStringLiteral("an object");
-    default: return QStringLiteral("null");
+    case QJsonValue::Bool:
+      return QStringLiteral("a boolean");
+    case QJsonValue::Double:
+      return QStringLiteral("a number");
+    case QJsonValue::String:
+      return QStringLiteral("a string");
+    case QJsonValue::Array:
+      return QStringLiteral("an array");
+    case QJsonValue::Object:
+      return QStringLiteral("an object");
+    default:
+      return QStringLiteral("null");
   }
 }
 
@@ -172,8 +178,7 @@ bool JsonObjectReader::enumeration(const char* key, std::int64_t& out,
   return false;
 }
 
-bool JsonObjectReader::object(const char* key,
-                              const std::function<void(JsonObjectReader&)>& read) {
+bool JsonObjectReader::object(const char* key, const std::function<void(JsonObjectReader&)>& read) {
   if (!has(key)) return false;
   const QJsonValue v = value(key);
   if (!v.isObject()) {

@@ -54,9 +54,9 @@ void Listing::open(const char* field, const char* kind) {
 QString Listing::integer(std::int64_t value, const Options& opt) {
   switch (opt.Show) {
     case Style::Colour:
-      return QStringLiteral("0x") +
-             QString::number(static_cast<quint32>(value), 16).toUpper().rightJustified(
-                 8, QLatin1Char('0'));
+      return QStringLiteral("0x") + QString::number(static_cast<quint32>(value), 16)
+                                        .toUpper()
+                                        .rightJustified(8, QLatin1Char('0'));
     case Style::Hex:
       return QStringLiteral("0x%1").arg(static_cast<qulonglong>(value), 2, 16, QLatin1Char('0'));
     default:

@@ -30,7 +30,18 @@ constexpr TGPFontStyle FontStyleUnderline = 4;
 constexpr TGPFontStyle FontStyleStrikeout = 8;
 
 // Enumerations keep their declared order: the numeric values are stored in profiles.
-enum TImageFormat : std::uint8_t { ifJpg, ifBmp, ifPng, ifPdf, ifTga, ifTiff, ifGif, ifPsd, ifPcx, ifIco };
+enum TImageFormat : std::uint8_t {
+  ifJpg,
+  ifBmp,
+  ifPng,
+  ifPdf,
+  ifTga,
+  ifTiff,
+  ifGif,
+  ifPsd,
+  ifPcx,
+  ifIco
+};
 enum TResizeType : std::uint8_t { rtBySize = 0, rtByPercent = 1, rtNone = 255 };
 enum TAlignMode : std::uint8_t {
   amTopLeft,
@@ -60,15 +71,15 @@ enum TMetadataStrip : std::uint8_t { mdsGps, mdsAll };
 // ---- Resize -------------------------------------------------------------------------------
 
 struct TBySizeInfo {
-  float Width = 0;           // in the unit of Unit
+  float Width = 0;  // in the unit of Unit
   float Height = 0;
-  std::uint8_t Unit = 0;     // 0 pixel, 1 inches, 2 mm
+  std::uint8_t Unit = 0;        // 0 pixel, 1 inches, 2 mm
   std::int32_t Resolution = 0;  // dots per inch for inches and mm
-  std::uint8_t Rule = 0;     // 0 Fit, 1 Stretch, 2 Center, 3 Crop
-  bool Switch = false;       // switch width and height to match the long side
-  std::uint8_t Mode = 0;     // 0 enlarge or reduce, 1 only enlarge, 2 only reduce
-  std::int32_t Filter = 0;   // 0 nearest, 1 bilinear, 2 bicubic
-  TColor Background = 0;     // canvas colour of the Center rule
+  std::uint8_t Rule = 0;        // 0 Fit, 1 Stretch, 2 Center, 3 Crop
+  bool Switch = false;          // switch width and height to match the long side
+  std::uint8_t Mode = 0;        // 0 enlarge or reduce, 1 only enlarge, 2 only reduce
+  std::int32_t Filter = 0;      // 0 nearest, 1 bilinear, 2 bicubic
+  TColor Background = 0;        // canvas colour of the Center rule
   bool operator==(const TBySizeInfo&) const = default;
 };
 
@@ -84,7 +95,7 @@ using TResizePayload = std::variant<std::monostate, TBySizeInfo, TByPercentInfo>
 struct TResizeInfo {
   TResizeType ResizeType = rtNone;
   TResizePayload PInfo;
-  std::int32_t Width = 0;   // common frame size of an animated GIF, filled by the job's creator
+  std::int32_t Width = 0;  // common frame size of an animated GIF, filled by the job's creator
   std::int32_t Height = 0;
 
   const TBySizeInfo* bySize() const {
@@ -99,7 +110,7 @@ struct TResizeInfo {
 // ---- Watermarks ---------------------------------------------------------------------------
 
 struct TTextInfo {
-  QStringList Text;           // lines as typed, wildcards unresolved (preview)
+  QStringList Text;  // lines as typed, wildcards unresolved (preview)
   bool EdgeEnable = false;
   float EdgeThickness = 0;
   TGPColor EdgeColor = 0xFF000000;
@@ -107,14 +118,14 @@ struct TTextInfo {
   TGPColor FontColor = 0xFFFFFFFF;
   TGPFontStyle FontStyle = 0;
   TStringAlign FontAlign = saLeft;
-  std::int32_t Count = 0;     // index of the source being converted; set by the engine
-  bool IsPre = false;         // true: draw Text (preview); false: draw WarterMarkList[Count]
+  std::int32_t Count = 0;  // index of the source being converted; set by the engine
+  bool IsPre = false;      // true: draw Text (preview); false: draw WarterMarkList[Count]
   std::vector<QStringList> WarterMarkList;  // resolved lines per source index
   bool operator==(const TTextInfo&) const = default;
 };
 
 struct TShadowInfo {
-  std::int32_t Angle = 0;     // degrees
+  std::int32_t Angle = 0;  // degrees
   std::int32_t Distance = 0;
   std::int32_t Opacity = 0;
   float Blur = 0;
@@ -124,8 +135,8 @@ struct TShadowInfo {
 
 struct TAlignInfo {
   TAlignMode ModeIdx = amTopLeft;
-  std::int32_t OffsetX = 0;   // percent of the image width
-  std::int32_t OffsetY = 0;   // percent of the image height
+  std::int32_t OffsetX = 0;  // percent of the image width
+  std::int32_t OffsetY = 0;  // percent of the image height
   bool operator==(const TAlignInfo&) const = default;
 };
 
@@ -135,9 +146,9 @@ struct TTextWatermarkInfo {
   TAlignInfo Align;
   TWrapMode Mode = wmManual;
   float Scale = 1;
-  float Rotate = 0;           // degrees
+  float Rotate = 0;  // degrees
   std::int32_t Gap = 0;
-  std::int32_t Opacity = 100; // percent
+  std::int32_t Opacity = 100;  // percent
   bool operator==(const TTextWatermarkInfo&) const = default;
 };
 
@@ -147,9 +158,9 @@ struct TImageWatermarkInfo {
   TAlignInfo Align;
   TWrapMode Mode = wmManual;
   float Scale = 1;
-  float rotate = 0;           // degrees
+  float rotate = 0;  // degrees
   std::int32_t Gap = 0;
-  std::int32_t Opacity = 100; // percent
+  std::int32_t Opacity = 100;  // percent
   bool operator==(const TImageWatermarkInfo&) const = default;
 };
 
@@ -181,15 +192,15 @@ struct TCropAutoInfo {
 };
 
 struct TCropManualInfo {
-  std::int32_t Top = 0;     // percent of the image height
-  std::int32_t Left = 0;    // percent of the image width
-  std::int32_t Width = 100; // percent of the image width
+  std::int32_t Top = 0;      // percent of the image height
+  std::int32_t Left = 0;     // percent of the image width
+  std::int32_t Width = 100;  // percent of the image width
   std::int32_t Height = 100;
   bool operator==(const TCropManualInfo&) const = default;
 };
 
 struct TCropInfo {
-  std::optional<TCropAutoInfo> PCropAuto;      // set: automatic crop (PCropManual ignored)
+  std::optional<TCropAutoInfo> PCropAuto;  // set: automatic crop (PCropManual ignored)
   std::optional<TCropManualInfo> PCropManual;
   bool operator==(const TCropInfo&) const = default;
 };

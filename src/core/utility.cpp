@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -37,16 +36,16 @@ double toDelphiDate(const QDateTime& t) {
 
 const QStringList& SupportedExtensions() {
   static const QStringList table = {
-      ".tif",  ".gif",  ".jpg",  ".pcx",  ".bmp",   ".ico",  ".cur",  ".png", ".dcm", ".wmf",
-      ".emf",  ".tga",  ".pxm",  ".wbmp", ".jp2",   ".j2k",  ".dcx",  ".crw", ".psd", ".iev",
-      ".lyr",  ".all",  ".wdp",  ".avi",  ".mpg",   ".wmv",  ".dpx",  ".fits", ".fpx", ".hdf",
-      ".mat",  ".miff", ".mtv",  ".palm", ".pcl",   ".pict", ".pix",  ".pwp", ".rla", ".sgi",
-      ".sun",  ".svg",  ".ttf",  ".vocar", ".viff", ".xbm",  ".xcf",  ".xpm",
+      ".tif", ".gif", ".jpg", ".pcx", ".bmp", ".ico", ".cur", ".png", ".dcm", ".wmf", ".emf",
+      ".tga", ".pxm", ".wbmp", ".jp2", ".j2k", ".dcx", ".crw", ".psd", ".iev", ".lyr", ".all",
+      ".wdp", ".avi", ".mpg", ".wmv", ".dpx", ".fits", ".fpx", ".hdf", ".mat", ".miff", ".mtv",
+      ".palm", ".pcl", ".pict", ".pix", ".pwp", ".rla", ".sgi", ".sun", ".svg", ".ttf", ".vocar",
+      ".viff", ".xbm", ".xcf", ".xpm",
       // What the imaging adapter reads besides: the usual spellings, phone and web formats,
       // documents and camera raw files.
-      ".jpeg", ".jpe",  ".jfif", ".tiff", ".webp",  ".heic", ".heif", ".avif", ".jxl", ".pdf",
-      ".pbm",  ".pgm",  ".ppm",  ".pnm",  ".cr2",   ".cr3",  ".nef",  ".nrw",  ".arw", ".dng",
-      ".orf",  ".rw2",  ".pef",  ".raf",  ".srw",   ".3fr",  ".erf",  ".kdc",  ".mrw", ".x3f"};
+      ".jpeg", ".jpe", ".jfif", ".tiff", ".webp", ".heic", ".heif", ".avif", ".jxl", ".pdf", ".pbm",
+      ".pgm", ".ppm", ".pnm", ".cr2", ".cr3", ".nef", ".nrw", ".arw", ".dng", ".orf", ".rw2",
+      ".pef", ".raf", ".srw", ".3fr", ".erf", ".kdc", ".mrw", ".x3f"};
   return table;
 }
 

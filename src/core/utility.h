@@ -16,7 +16,7 @@ namespace talvenor {
 const QStringList& SupportedExtensions();
 bool IsSupportedExt(const QString& fileName);
 
-QString IncludeTrailingSlash(const QString& path);   // appends "/" (our separator) when missing
+QString IncludeTrailingSlash(const QString& path);  // appends "/" (our separator) when missing
 QString ExcludeTrailingSlashes(const QString& path);
 bool StringInList(const QString& text, const QStringList& list);  // exact, case-sensitive
 

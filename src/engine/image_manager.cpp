@@ -19,7 +19,8 @@
 namespace talvenor {
 
 TPBImageManager::TPBImageManager(Prompter* prompter, ProgressSink* progress)
-    : m_prompter(prompter), m_progress(progress),
+    : m_prompter(prompter),
+      m_progress(progress),
       m_fallback(std::make_unique<ScriptedInteraction>()) {
   FIevt.setBackground(0x00FFFFFF);
 }
@@ -29,9 +30,7 @@ TPBImageManager::~TPBImageManager() = default;
 void TPBImageManager::setPrompter(Prompter* prompter) { m_prompter = prompter; }
 void TPBImageManager::setProgressSink(ProgressSink* progress) { m_progress = progress; }
 
-Prompter* TPBImageManager::prompter() const {
-  return m_prompter ? m_prompter : m_fallback.get();
-}
+Prompter* TPBImageManager::prompter() const { return m_prompter ? m_prompter : m_fallback.get(); }
 ProgressSink* TPBImageManager::progressSink() const {
   return m_progress ? m_progress : m_fallback.get();
 }
@@ -78,17 +77,21 @@ TConvertReturnInfo TPBImageManager::ConvertImages(TConvertInfo& Info) {
 
 void TPBImageManager::CheckSourceFiles(TConvertInfo& Info) {
   std::vector<QStringList>* marks = nullptr;
-  if (Info.PWMInfo && Info.PWMInfo->TwmInfo) marks = &Info.PWMInfo->TwmInfo->TextInfo.WarterMarkList;
+  if (Info.PWMInfo && Info.PWMInfo->TwmInfo)
+    marks = &Info.PWMInfo->TwmInfo->TextInfo.WarterMarkList;
 
   for (qsizetype i = Info.SrcFiles.size() - 1; i >= 0; --i) {
     if (QFileInfo::exists(Info.SrcFiles[i])) continue;
     if (!m_skipAll) {
-      const int answer = prompter()->showMessage(
-          Message{MessageKind::Error, texts::kSourceMissingBeforeRun, mbOK | mbCancel,
-                  MessageId::SourceMissingBeforeRun});
+      const int answer =
+          prompter()->showMessage(Message{MessageKind::Error, texts::kSourceMissingBeforeRun,
+                                          mbOK | mbCancel, MessageId::SourceMissingBeforeRun});
       if (answer != mrOk) {
         for (qsizetype k = 0; k < Info.SrcFiles.size(); ++k)
-          ReportSource({JobIndex(k), Info.SrcFiles[k], {}, SourceOutcome::Cancelled,
+          ReportSource({JobIndex(k),
+                        Info.SrcFiles[k],
+                        {},
+                        SourceOutcome::Cancelled,
                         QStringLiteral("the run was cancelled")});
         Info.SrcFiles.clear();
         Info.DesFiles.clear();
@@ -96,7 +99,10 @@ void TPBImageManager::CheckSourceFiles(TConvertInfo& Info) {
       }
       m_skipAll = true;
     }
-    ReportSource({JobIndex(i), Info.SrcFiles[i], {}, SourceOutcome::Missing,
+    ReportSource({JobIndex(i),
+                  Info.SrcFiles[i],
+                  {},
+                  SourceOutcome::Missing,
                   QStringLiteral("no such file")});
     Info.SrcFiles.removeAt(i);
     m_jobIndex.erase(m_jobIndex.begin() + i);
@@ -109,9 +115,9 @@ void TPBImageManager::CheckSourceFiles(TConvertInfo& Info) {
 
 bool TPBImageManager::ContinueAfterMissingSource() {
   if (m_skipAll) return true;
-  const int answer = prompter()->showMessage(
-      Message{MessageKind::Warning, texts::kSourceMissingDuringRun, mbYes | mbNo,
-              MessageId::SourceMissingDuringRun});
+  const int answer =
+      prompter()->showMessage(Message{MessageKind::Warning, texts::kSourceMissingDuringRun,
+                                      mbYes | mbNo, MessageId::SourceMissingDuringRun});
   if (answer != mrYes) return false;
   m_skipAll = true;
   return true;
@@ -131,14 +137,22 @@ QString withDetail(const QString& what, const QString& detail) {
 SourceOutcome TPBImageManager::OutcomeOf(const imaging::ImageError& err) {
   using imaging::ImageErrorKind;
   switch (err.Kind) {
-    case ImageErrorKind::None: return SourceOutcome::Converted;
-    case ImageErrorKind::CannotOpen: return SourceOutcome::CannotOpen;
-    case ImageErrorKind::Corrupt: return SourceOutcome::Corrupt;
-    case ImageErrorKind::Unsupported: return SourceOutcome::Unsupported;
-    case ImageErrorKind::TooLarge: return SourceOutcome::TooLarge;
-    case ImageErrorKind::CannotCreate: return SourceOutcome::CannotCreate;
-    case ImageErrorKind::Aborted: return SourceOutcome::Cancelled;
-    case ImageErrorKind::Other: break;
+    case ImageErrorKind::None:
+      return SourceOutcome::Converted;
+    case ImageErrorKind::CannotOpen:
+      return SourceOutcome::CannotOpen;
+    case ImageErrorKind::Corrupt:
+      return SourceOutcome::Corrupt;
+    case ImageErrorKind::Unsupported:
+      return SourceOutcome::Unsupported;
+    case ImageErrorKind::TooLarge:
+      return SourceOutcome::TooLarge;
+    case ImageErrorKind::CannotCreate:
+      return SourceOutcome::CannotCreate;
+    case ImageErrorKind::Aborted:
+      return SourceOutcome::Cancelled;
+    case ImageErrorKind::Other:
+      break;
   }
   return SourceOutcome::Failed;
 }
@@ -161,9 +175,7 @@ int TPBImageManager::JobIndex(qsizetype i) const {
                                                                  : static_cast<int>(i);
 }
 
-void TPBImageManager::ReportSource(SourceReport report) {
-  progressSink()->sourceDone(report);
-}
+void TPBImageManager::ReportSource(SourceReport report) { progressSink()->sourceDone(report); }
 
 void TPBImageManager::ReportLoadFailure(int index, const QString& src,
                                         const imaging::ImageError& err) {
@@ -196,9 +208,9 @@ bool TPBImageManager::IOProgress(int percent) {
 
 void TPBImageManager::SetMiniLabel(const QString& src) {
   ProgressSink* sink = progressSink();
-  sink->setMiniLabel(DealStr(texts::kConvertingLabel + src,
-                             [sink](const QString& s) { return sink->textWidth(s); },
-                             sink->miniLabelWidth()));
+  sink->setMiniLabel(DealStr(
+      texts::kConvertingLabel + src, [sink](const QString& s) { return sink->textWidth(s); },
+      sink->miniLabelWidth()));
 }
 
 void TPBImageManager::StepProgress(bool& cancelled) {
@@ -216,16 +228,20 @@ namespace {
 // The resample of pipeline step 1, as the reader can do it while decoding: the size comes from
 // the page's stored size exactly as ResampleImage computes it, so the output sizes never depend
 // on whether the reader reduced the pixels.
-std::optional<imaging::LoadResample> ResampleOnLoad(const TResizeInfo& resize, int width, int height) {
+std::optional<imaging::LoadResample> ResampleOnLoad(const TResizeInfo& resize, int width,
+                                                    int height) {
   int w = width, h = height;
   ResizeGeometry().GetResampleSize(width, height, &resize, w, h);
   w = std::max(w, 1);
   h = std::max(h, 1);
   if (w == width && h == height) return std::nullopt;
   std::int32_t filter = 1;
-  if (const TBySizeInfo* s = resize.bySize()) filter = s->Filter;
-  else if (const TByPercentInfo* p = resize.byPercent()) filter = p->Filter;
-  else return std::nullopt;
+  if (const TBySizeInfo* s = resize.bySize())
+    filter = s->Filter;
+  else if (const TByPercentInfo* p = resize.byPercent())
+    filter = p->Filter;
+  else
+    return std::nullopt;
   return imaging::LoadResample{w, h, ResampleFilterOf(filter)};
 }
 }  // namespace
@@ -301,8 +317,7 @@ QString TPBImageManager::PageFileName(const QStringList& destinations, int index
       if (answer.ApplyToAll) m_pageChoice = choice;
     }
     if (choice != mrRename && choice != mrOverwrite && choice != mrSkip) return {};
-    ResolveFileCollision(inList, choice, path, name, m_runNames.values(), ext, folder,
-                         *prompter());
+    ResolveFileCollision(inList, choice, path, name, m_runNames.values(), ext, folder, *prompter());
   }
   if (!path.isEmpty() && path != kSkipEntry) m_runNames.insert(path);
   return path;
@@ -321,8 +336,7 @@ TPBImageManager::ProgressWindowScope::~ProgressWindowScope() {
   m_owner.m_windowOpen = false;
 }
 
-TPBImageManager::LoopResult TPBImageManager::RunPageLoop(TConvertInfo& Info,
-                                                         const PageLoop& loop) {
+TPBImageManager::LoopResult TPBImageManager::RunPageLoop(TConvertInfo& Info, const PageLoop& loop) {
   LoopResult result;
   ProgressSink* sink = progressSink();
   const qsizetype count = loop.destinations ? loop.destinations->size() : Info.SrcFiles.size();
@@ -358,14 +372,16 @@ TPBImageManager::LoopResult TPBImageManager::RunPageLoop(TConvertInfo& Info,
   const auto runPage = [&](int index, const QString& src, const QString& des, int page) {
     QString tooLarge;
     switch (CheckOutputSize(Info, &tooLarge)) {
-      case SizeCheck::Ok: break;
+      case SizeCheck::Ok:
+        break;
       case SizeCheck::Refused:  // the job asks for what no image can be: the run ends
         m_lastError = tooLarge;
         failure(SourceOutcome::Failed, tooLarge);
         return PageWrite::EndRun;
       case SizeCheck::EndRun:
-        failure(SourceOutcome::Cancelled,
-                QStringLiteral("the output would be larger than %1 x %1 pixels").arg(kMaxOutputSide));
+        failure(
+            SourceOutcome::Cancelled,
+            QStringLiteral("the output would be larger than %1 x %1 pixels").arg(kMaxOutputSide));
         return PageWrite::EndRun;
     }
     if (const imaging::ImageError err = ProcessImage(loop.steps, index, Info)) {
@@ -414,8 +430,7 @@ TPBImageManager::LoopResult TPBImageManager::RunPageLoop(TConvertInfo& Info,
     const bool raw = loop.rawSettings && kind == imaging::FileKind::CameraRaw;
     bool written = false;
     for (int p = 0; p < pages; ++p) {
-      const imaging::ImageError err =
-          LoadSource(src, multiPage ? p : 0, raw, loop.resampleOnLoad);
+      const imaging::ImageError err = LoadSource(src, multiPage ? p : 0, raw, loop.resampleOnLoad);
       if (!err.ok()) loadFailed(index, src, err);
       if (err.Kind == imaging::ImageErrorKind::Aborted) {
         endSource();
@@ -423,8 +438,11 @@ TPBImageManager::LoopResult TPBImageManager::RunPageLoop(TConvertInfo& Info,
       }
       if (!err.ok()) continue;
       switch (runPage(index, src, des, multiPage ? p : -1)) {
-        case PageWrite::Written: written = true; break;
-        case PageWrite::Skipped: break;
+        case PageWrite::Written:
+          written = true;
+          break;
+        case PageWrite::Skipped:
+          break;
         case PageWrite::EndRun:
           endSource();
           return {RunEnd::Ended, result.sourcesWritten};

@@ -24,10 +24,17 @@ void TPBImageManager::ConvertInOneDocument(TConvertInfo& Info, TConvertReturnInf
     return;
   }
   switch (Info.Format) {
-    case ifPdf: ConvertToDocument(DocumentWriter::Kind::Pdf, Info, result); break;
-    case ifTiff: ConvertToDocument(DocumentWriter::Kind::Tiff, Info, result); break;
-    case ifGif: ConvertToDocument(DocumentWriter::Kind::Gif, Info, result); break;
-    default: break;
+    case ifPdf:
+      ConvertToDocument(DocumentWriter::Kind::Pdf, Info, result);
+      break;
+    case ifTiff:
+      ConvertToDocument(DocumentWriter::Kind::Tiff, Info, result);
+      break;
+    case ifGif:
+      ConvertToDocument(DocumentWriter::Kind::Gif, Info, result);
+      break;
+    default:
+      break;
   }
 }
 
@@ -41,9 +48,12 @@ void TPBImageManager::FitCanvasToFrame(const TResizeInfo* PSizeInfo) {
 namespace {
 QString documentExt(DocumentWriter::Kind kind) {
   switch (kind) {
-    case DocumentWriter::Kind::Pdf: return QStringLiteral(".pdf");
-    case DocumentWriter::Kind::Tiff: return QStringLiteral(".tif");
-    case DocumentWriter::Kind::Gif: return QStringLiteral(".gif");
+    case DocumentWriter::Kind::Pdf:
+      return QStringLiteral(".pdf");
+    case DocumentWriter::Kind::Tiff:
+      return QStringLiteral(".tif");
+    case DocumentWriter::Kind::Gif:
+      return QStringLiteral(".gif");
   }
   return {};
 }

@@ -55,16 +55,36 @@ void TPBImageManager::ProcFormat(TConvertInfo& job) {
   // A record of another format than the job's counts as no record.
   bool matches = false;
   switch (job.Format) {
-    case ifJpg: matches = std::holds_alternative<TJpegInfo>(job.PFormatInfo); break;
-    case ifBmp: matches = std::holds_alternative<TBmpInfo>(job.PFormatInfo); break;
-    case ifPng: matches = std::holds_alternative<TPngInfo>(job.PFormatInfo); break;
-    case ifPdf: matches = std::holds_alternative<TPdfFormatInfo>(job.PFormatInfo); break;
-    case ifTga: matches = std::holds_alternative<TTgaInfo>(job.PFormatInfo); break;
-    case ifTiff: matches = std::holds_alternative<TTiffInfo>(job.PFormatInfo); break;
-    case ifGif: matches = std::holds_alternative<TGifInfo>(job.PFormatInfo); break;
-    case ifPsd: matches = std::holds_alternative<TPsdInfo>(job.PFormatInfo); break;
-    case ifPcx: matches = std::holds_alternative<TPcxInfo>(job.PFormatInfo); break;
-    case ifIco: matches = std::holds_alternative<TIcoInfo>(job.PFormatInfo); break;
+    case ifJpg:
+      matches = std::holds_alternative<TJpegInfo>(job.PFormatInfo);
+      break;
+    case ifBmp:
+      matches = std::holds_alternative<TBmpInfo>(job.PFormatInfo);
+      break;
+    case ifPng:
+      matches = std::holds_alternative<TPngInfo>(job.PFormatInfo);
+      break;
+    case ifPdf:
+      matches = std::holds_alternative<TPdfFormatInfo>(job.PFormatInfo);
+      break;
+    case ifTga:
+      matches = std::holds_alternative<TTgaInfo>(job.PFormatInfo);
+      break;
+    case ifTiff:
+      matches = std::holds_alternative<TTiffInfo>(job.PFormatInfo);
+      break;
+    case ifGif:
+      matches = std::holds_alternative<TGifInfo>(job.PFormatInfo);
+      break;
+    case ifPsd:
+      matches = std::holds_alternative<TPsdInfo>(job.PFormatInfo);
+      break;
+    case ifPcx:
+      matches = std::holds_alternative<TPcxInfo>(job.PFormatInfo);
+      break;
+    case ifIco:
+      matches = std::holds_alternative<TIcoInfo>(job.PFormatInfo);
+      break;
   }
   // The job's metadata choice comes on top of any format record's.
   const auto strip = [&job](imaging::MetadataRule& rule) {

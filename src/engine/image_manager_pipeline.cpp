@@ -62,8 +62,7 @@ imaging::ImageError TPBImageManager::ProcessImage(std::uint8_t mask, int index, 
             ResizeGeometry().ResizeImage(ptr(job.PSizeInfo), ptr(job.PBorder), FIevt))
       return err;
   if (mask & psRotate) {
-    const QString src =
-        index >= 0 && index < job.SrcFiles.size() ? job.SrcFiles[index] : QString();
+    const QString src = index >= 0 && index < job.SrcFiles.size() ? job.SrcFiles[index] : QString();
     if (imaging::ImageError err =
             ProcRotate(src, ptr(job.PRotate), FIevt, FBlankScale.x, FBlankScale.y))
       return err;

@@ -34,8 +34,8 @@ QString stemOf(const QString& path) {
 
 QString sourceFolder(const QString& source) {
   const QString folder = FolderOf(source);
-  return IncludeTrailingSlash(QDir::fromNativeSeparators(folder.isEmpty() ? QStringLiteral(".")
-                                                                          : folder));
+  return IncludeTrailingSlash(
+      QDir::fromNativeSeparators(folder.isEmpty() ? QStringLiteral(".") : folder));
 }
 
 // The picture information of a source, as the wildcards read it. A header that cannot be read
@@ -92,10 +92,14 @@ QString CutEdtName(const QString& name, const QString& checkedFolder, const QStr
 
 DestinationState PrepareDestination(const QString& folder, bool create) {
   switch (CheckDestFolder(folder)) {
-    case 0: return DestinationState::Empty;
-    case 1: return DestinationState::Ready;
-    case 2: return DestinationState::AccessDenied;
-    default: break;
+    case 0:
+      return DestinationState::Empty;
+    case 1:
+      return DestinationState::Ready;
+    case 2:
+      return DestinationState::AccessDenied;
+    default:
+      break;
   }
   if (!create) return DestinationState::Missing;
   if (!ForceFolders(folder.trimmed())) return DestinationState::CreateFailed;
@@ -105,13 +109,15 @@ DestinationState PrepareDestination(const QString& folder, bool create) {
 
 QString DestinationMessage(DestinationState state) {
   switch (state) {
-    case DestinationState::Ready: return {};
+    case DestinationState::Ready:
+      return {};
     case DestinationState::Empty:
       return QStringLiteral("The specified destination folder can't be empty.");
     case DestinationState::AccessDenied:
       return QStringLiteral(
           "Access is denied.\r\nWe recommend you change a directory to save image(s).");
-    case DestinationState::Missing: return kAskCreateFolder;
+    case DestinationState::Missing:
+      return kAskCreateFolder;
     case DestinationState::CreateFailed:
       return QStringLiteral(
           "Failed to create specified folder.\r\nWe recommend you change a directory to save "
@@ -132,9 +138,8 @@ void scanFolder(const QString& folder, bool recursive, QStringList& out) {
     if (IsSupportedExt(file.fileName())) out << QDir::fromNativeSeparators(file.absoluteFilePath());
   if (!recursive) return;
   // Symbolic links to folders are not followed: a link back to a parent would never end.
-  const QFileInfoList subfolders =
-      dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks,
-                        QDir::Name);
+  const QFileInfoList subfolders = dir.entryInfoList(
+      QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
   for (const QFileInfo& sub : subfolders) scanFolder(sub.absoluteFilePath(), recursive, out);
 }
 
@@ -271,8 +276,9 @@ QString GetRenamedFile(const QString& folder, const QString& name, const QString
 }
 
 QString sourceKeptText(const QString& source, const QString& output) {
-  return QStringLiteral("\"%1\" is a source of this conversion and is kept; its output is saved as "
-                        "\"%2\".")
+  return QStringLiteral(
+             "\"%1\" is a source of this conversion and is kept; its output is saved as "
+             "\"%2\".")
       .arg(source, output);
 }
 
@@ -285,9 +291,15 @@ void GetCropSize(int& width, int& height, const TCropInfo* crop) {
     int sh = crop->PCropAuto->ScaleHeight;
     bool swap = false;
     switch (crop->PCropAuto->Orientation) {
-      case coFit: swap = (sw > sh && width < height) || (sw < sh && width > height); break;
-      case coHorizontal: swap = sw < sh; break;
-      case coVertical: swap = sh < sw; break;
+      case coFit:
+        swap = (sw > sh && width < height) || (sw < sh && width > height);
+        break;
+      case coHorizontal:
+        swap = sw < sh;
+        break;
+      case coVertical:
+        swap = sh < sw;
+        break;
     }
     if (swap) std::swap(sw, sh);
     int fw = width, fh = height;
@@ -295,10 +307,10 @@ void GetCropSize(int& width, int& height, const TCropInfo* crop) {
     width = fw;
     height = fh;
   } else if (crop->PCropManual) {
-    width = static_cast<int>(RoundHalfEven(static_cast<long double>(width) *
-                                           crop->PCropManual->Width / 100));
-    height = static_cast<int>(RoundHalfEven(static_cast<long double>(height) *
-                                            crop->PCropManual->Height / 100));
+    width = static_cast<int>(
+        RoundHalfEven(static_cast<long double>(width) * crop->PCropManual->Width / 100));
+    height = static_cast<int>(
+        RoundHalfEven(static_cast<long double>(height) * crop->PCropManual->Height / 100));
   }
 }
 

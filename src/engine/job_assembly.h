@@ -26,7 +26,8 @@
 namespace talvenor {
 
 // The same-name question's tip for a name an earlier source of the job already got.
-inline const QString kTipExistsInList = QStringLiteral("The file already exists in conversion list");
+inline const QString kTipExistsInList =
+    QStringLiteral("The file already exists in conversion list");
 // The notice for a source whose name resolves to nothing (the engine's own text lacks the dot).
 inline const QString kFileNameEmptyDot = QStringLiteral("File name can't be empty.");
 
@@ -58,7 +59,8 @@ inline const QString kAskCreateFolder = QStringLiteral(
 // is (the reader goes by content, not by extension). A folder gives its files whose extension is
 // in the supported-extension table, sorted by name, then, with `recursive`, the same for each
 // subfolder in name order. Paths that do not exist are reported in `missing`.
-QStringList CollectSources(const QStringList& paths, bool recursive, QStringList* missing = nullptr);
+QStringList CollectSources(const QStringList& paths, bool recursive,
+                           QStringList* missing = nullptr);
 
 // ---- Naming -----------------------------------------------------------------------------------
 

@@ -203,8 +203,8 @@ TConvertInfo UnitJob(const TConvertInfo& job, const std::vector<int>& indices) {
 ParallelRunResult ConvertImagesParallel(TConvertInfo& job, int jobs, Prompter& prompter,
                                         ProgressSink& progress) {
   ParallelRunResult out;
-  const bool serial = jobs <= 1 || job.InOneDoc || job.SrcFiles.size() <= 1 ||
-                      job.DesFiles.isEmpty();
+  const bool serial =
+      jobs <= 1 || job.InOneDoc || job.SrcFiles.size() <= 1 || job.DesFiles.isEmpty();
   std::vector<std::vector<int>> units;
   if (!serial) units = PartitionJob(job);
   if (serial || units.size() <= 1) {

@@ -11,7 +11,8 @@
 // Questions and progress stay on the calling thread: workers hand every Prompter question and
 // every progress step to it and wait for the answer. The calling thread owns `prompter` and
 // `progress`; it sees begin() once with the number of outputs, one step() per converted source,
-// sourceFailed() and sourceDone() with the source's index in `job`, and end() once. Cancel in the progress sink stops the workers after the source each is on.
+// sourceFailed() and sourceDone() with the source's index in `job`, and end() once. Cancel in the
+// progress sink stops the workers after the source each is on.
 //
 // One-document jobs, one-source jobs and jobs == 1 run on the calling thread exactly as
 // TPBImageManager::ConvertImages would.

@@ -33,10 +33,10 @@ struct AnswerKey {
 
 void readAnswers(ObjReader& r, JobFile& job) {
   static const std::vector<AnswerKey> kKeys{
-      {"SourceMissingBeforeRun", MessageId::SourceMissingBeforeRun,
+      {"SourceMissingBeforeRun",
+       MessageId::SourceMissingBeforeRun,
        {{mrOk, "OK"}, {mrCancel, "Cancel"}}},
-      {"SourceMissingDuringRun", MessageId::SourceMissingDuringRun,
-       {{mrYes, "Yes"}, {mrNo, "No"}}},
+      {"SourceMissingDuringRun", MessageId::SourceMissingDuringRun, {{mrYes, "Yes"}, {mrNo, "No"}}},
       {"SizeExceeded", MessageId::SizeExceeded, {{mrOk, "OK"}, {mrCancel, "Cancel"}}},
       {"CantOverwrite", MessageId::CantOverwrite, {{mrYes, "Yes"}, {mrNo, "No"}}},
   };
@@ -137,7 +137,8 @@ bool ParseJob(const QByteArray& json, const QString& baseDir, JobFile& job, QStr
   if (info.DesFolder.contains(QChar(u'\0')))
     r.fail("DesFolder", QStringLiteral("the path holds a NUL character"));
   if (info.PWMInfo && info.PWMInfo->TwmInfo)
-    if (const QString reason = CheckWatermarkText(info.PWMInfo->TwmInfo->TextInfo); !reason.isEmpty())
+    if (const QString reason = CheckWatermarkText(info.PWMInfo->TwmInfo->TextInfo);
+        !reason.isEmpty())
       r.fail("PWMInfo", reason);
   r.object("Answers", [&](ObjReader& sub) { readAnswers(sub, job); });
   int cancelAfter = 0;
@@ -162,7 +163,8 @@ bool ReadJobFile(const QString& path, JobFile& job, QString& error) {
   constexpr qint64 kMaxJobFileSize = 64 * 1024 * 1024;
   const QByteArray bytes = file.read(kMaxJobFileSize + 1);
   if (bytes.size() > kMaxJobFileSize) {
-    error = QStringLiteral("larger than %1 MiB: not a job file").arg(kMaxJobFileSize / (1024 * 1024));
+    error =
+        QStringLiteral("larger than %1 MiB: not a job file").arg(kMaxJobFileSize / (1024 * 1024));
     return false;
   }
   return ParseJob(bytes, QFileInfo(path).absolutePath(), job, error);

@@ -32,8 +32,8 @@ class ScriptedInteraction;
 
 struct JobFile {
   TConvertInfo Job;
-  std::map<MessageId, int> Answers;    // modal results by question
-  std::optional<int> SameNameAnswer;   // mrRename, mrOverwrite, mrSkip or mrCancel
+  std::map<MessageId, int> Answers;   // modal results by question
+  std::optional<int> SameNameAnswer;  // mrRename, mrOverwrite, mrSkip or mrCancel
   std::optional<int> CancelAfter;
 
   // Gives the scripted answers and the cancel point to `interaction`.

@@ -35,8 +35,8 @@ class ProgressSink {
   // ---- Mini mode: the caller's progress bar and label ----
   virtual void miniStep() = 0;
   virtual void setMiniLabel(const QString& text) = 0;
-  virtual int miniLabelWidth() const = 0;                  // pixels
-  virtual int textWidth(const QString& text) const = 0;    // pixels in the label's font
+  virtual int miniLabelWidth() const = 0;                // pixels
+  virtual int textWidth(const QString& text) const = 0;  // pixels in the label's font
 
   // ---- Outcomes and diagnostics, optional ----
   // How source report.Index of the job ended: once for every source the run got to (a source

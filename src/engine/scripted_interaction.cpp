@@ -6,11 +6,16 @@ namespace talvenor {
 
 int ScriptedInteraction::safeAnswer(MessageId id) {
   switch (id) {
-    case MessageId::SourceMissingBeforeRun: return mrOk;   // drop the missing sources
-    case MessageId::SourceMissingDuringRun: return mrYes;  // skip them
-    case MessageId::SizeExceeded: return mrOk;             // continue
-    case MessageId::CantOverwrite: return mrYes;           // rename rather than lose the file
-    default: return mrOk;
+    case MessageId::SourceMissingBeforeRun:
+      return mrOk;  // drop the missing sources
+    case MessageId::SourceMissingDuringRun:
+      return mrYes;  // skip them
+    case MessageId::SizeExceeded:
+      return mrOk;  // continue
+    case MessageId::CantOverwrite:
+      return mrYes;  // rename rather than lose the file
+    default:
+      return mrOk;
   }
 }
 

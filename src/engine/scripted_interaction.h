@@ -38,7 +38,9 @@ class ScriptedInteraction : public Prompter, public ProgressSink {
     m_sameName = SameNameAnswer{choice, applyToAll};
   }
   void setCancelAfter(std::optional<int> steps) { m_cancelAfter = steps; }
-  void setObserver(std::function<void(const Record&)> observer) { m_observer = std::move(observer); }
+  void setObserver(std::function<void(const Record&)> observer) {
+    m_observer = std::move(observer);
+  }
   void setMiniLabelWidth(int pixels) { m_labelWidth = pixels; }
 
   // The safe answer of a question (what an unanswered question gets).
@@ -47,9 +49,9 @@ class ScriptedInteraction : public Prompter, public ProgressSink {
   // ---- What happened ----
   const std::vector<Record>& records() const { return m_records; }
   std::vector<Record> recordsWithId(MessageId id) const;
-  int begins() const { return m_begins; }       // progress windows opened
+  int begins() const { return m_begins; }  // progress windows opened
   int ends() const { return m_ends; }
-  int steps() const { return m_steps; }         // total normal-mode steps
+  int steps() const { return m_steps; }  // total normal-mode steps
   int miniSteps() const { return m_miniSteps; }
   QString beginText() const { return m_beginText; }
   int beginCount() const { return m_beginCount; }

@@ -8,8 +8,9 @@ namespace talvenor {
 void MarkOverwrittenOutputs(std::vector<SourceReport>& reports) {
   std::vector<SourceReport*> byIndex;
   for (SourceReport& r : reports) byIndex.push_back(&r);
-  std::stable_sort(byIndex.begin(), byIndex.end(),
-                   [](const SourceReport* a, const SourceReport* b) { return a->Index < b->Index; });
+  std::stable_sort(
+      byIndex.begin(), byIndex.end(),
+      [](const SourceReport* a, const SourceReport* b) { return a->Index < b->Index; });
   // The last writer of each path, walking from the end.
   std::map<QString, const SourceReport*> lastWriter;
   for (auto it = byIndex.rbegin(); it != byIndex.rend(); ++it) {

@@ -26,11 +26,11 @@ enum class SourceOutcome {
 };
 
 struct SourceReport {
-  int Index = -1;      // the source's index in the job handed to the engine
-  QString Source;      // its path
-  QStringList Outputs; // the files written for it; a one-document run: the document
+  int Index = -1;       // the source's index in the job handed to the engine
+  QString Source;       // its path
+  QStringList Outputs;  // the files written for it; a one-document run: the document
   SourceOutcome Outcome = SourceOutcome::Converted;
-  QString Reason;      // why it failed, in plain words with the library's own; may be empty
+  QString Reason;  // why it failed, in plain words with the library's own; may be empty
 };
 
 // True for outcomes that count as written.

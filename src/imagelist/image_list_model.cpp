@@ -348,8 +348,8 @@ void ImageListModel::SortImages(TSortMode sortMode, TSortType sortType) {
   // Keys once per entry.
   struct Key {
     int Row = 0;
-    QString Name;   // NameSortKey of the caption
-    QString Type;   // extension with its dot, as written
+    QString Name;       // NameSortKey of the caption
+    QString Type;       // extension with its dot, as written
     qint64 Number = 0;  // seconds of the modification time, or the size in bytes
     bool Missing = false;
   };
@@ -364,8 +364,7 @@ void ImageListModel::SortImages(TSortMode sortMode, TSortType sortType) {
       const QFileInfo file(entry.FileName);
       key.Missing = !file.exists();
       if (!key.Missing)
-        key.Number = sortMode == smBySize ? file.size()
-                                          : file.lastModified().toSecsSinceEpoch();
+        key.Number = sortMode == smBySize ? file.size() : file.lastModified().toSecsSinceEpoch();
     }
   }
 
@@ -494,7 +493,8 @@ void ImageListModel::requestThumbnails(int first, int last, int ahead) {
   last = std::clamp(last, first, count() - 1);
   QStringList paths;
   for (int row = first; row <= last; ++row) paths << fileName(row);
-  for (int row = last + 1; row <= std::min(count() - 1, last + ahead); ++row) paths << fileName(row);
+  for (int row = last + 1; row <= std::min(count() - 1, last + ahead); ++row)
+    paths << fileName(row);
   for (int row = first - 1; row >= std::max(0, first - ahead); --row) paths << fileName(row);
   m_loader->request(paths);
 }

@@ -19,11 +19,11 @@
 #include <QHash>
 #include <QImage>
 #include <QPointer>
-#include "thumbnail_loader.h"
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <vector>
+#include "thumbnail_loader.h"
 
 #include "list_progress.h"
 #include "records.h"
@@ -99,7 +99,7 @@ class ImageListModel : public QAbstractListModel {
   void AddRotation(const QList<int>& rows, float degrees);
   void AddRotationToAll(float degrees);
   float rotation(int row) const;
-  TRotateInfoList rotateInfoList() const;    // every entry that was rotated, in list order
+  TRotateInfoList rotateInfoList() const;  // every entry that was rotated, in list order
   void ClearRotations();
 
   // ---- Thumbnails ----

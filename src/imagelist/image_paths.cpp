@@ -46,9 +46,8 @@ void scan(const QString& dir, bool recursive, const std::atomic_bool* cancel,
   visited.insert(canonical);
 
   const QString folder = IncludeTrailingSlash(dir);
-  const QFileInfoList items =
-      QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                              QDir::Unsorted);
+  const QFileInfoList items = QDir(dir).entryInfoList(
+      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
   QStringList files;
   QStringList subfolders;
   for (const QFileInfo& item : items) {

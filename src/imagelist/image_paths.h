@@ -25,6 +25,7 @@ int CompareNames(const QString& a, const QString& b);
 // The supported images of a folder (by extension, files only), in name order; with `recursive`
 // then those of each subfolder in name order, depth first. A folder reached twice through links
 // is scanned once. Returns an empty list when the folder does not exist or `cancel` became true.
-QStringList ScanFolder(const QString& dir, bool recursive, const std::atomic_bool* cancel = nullptr);
+QStringList ScanFolder(const QString& dir, bool recursive,
+                       const std::atomic_bool* cancel = nullptr);
 
 }  // namespace talvenor

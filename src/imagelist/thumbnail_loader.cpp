@@ -16,9 +16,7 @@ namespace talvenor {
 
 namespace {
 
-int costOf(const QImage& image) {
-  return static_cast<int>((image.sizeInBytes() + 1023) / 1024);
-}
+int costOf(const QImage& image) { return static_cast<int>((image.sizeInBytes() + 1023) / 1024); }
 
 }  // namespace
 
@@ -117,7 +115,10 @@ void ThumbnailLoader::work() {
     }
     if (!error && !thumb.isNull()) {
       QMetaObject::invokeMethod(
-          this, [this, path, thumb, fullWidth, fullHeight] { deliver(path, thumb, fullWidth, fullHeight); },
+          this,
+          [this, path, thumb, fullWidth, fullHeight] {
+            deliver(path, thumb, fullWidth, fullHeight);
+          },
           Qt::QueuedConnection);
     } else {
       const bool missing = !QFileInfo::exists(path);

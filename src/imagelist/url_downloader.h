@@ -30,9 +30,9 @@ namespace talvenor {
 inline const QString kDownloadingText = QStringLiteral("Downloading...");
 
 struct DownloadOptions {
-  int TransferTimeoutMs = 30000;      // no data for this long ends the transfer
+  int TransferTimeoutMs = 30000;  // no data for this long ends the transfer
   int MaxRedirects = 5;
-  qint64 MaxBytes = 512ll << 20;      // larger responses are refused
+  qint64 MaxBytes = 512ll << 20;  // larger responses are refused
 };
 
 struct DownloadFailure {

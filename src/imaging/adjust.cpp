@@ -58,9 +58,9 @@ VImage luma(const VImage& rgb) {
 }
 
 VImage gaussian(const VImage& f, double sigma) {
-  return f.gaussblur(sigma, VImage::option()
-                                ->set("min_ampl", kMinAmplitude)
-                                ->set("precision", VIPS_PRECISION_FLOAT));
+  return f.gaussblur(
+      sigma,
+      VImage::option()->set("min_ampl", kMinAmplitude)->set("precision", VIPS_PRECISION_FLOAT));
 }
 
 template <typename Op>
@@ -101,8 +101,8 @@ ImageError adjustBrightnessContrastSaturation(WorkImage& image, int brightness, 
       f = f.linear(k, 127.5 * (1 - k));
     }
     if (saturation != 0 && f.bands() >= 3) {
-      const double k = saturation < 0 ? 1 + std::max(saturation, -100) / 100.0
-                                      : 1 + 2.0 * saturation / 512;
+      const double k =
+          saturation < 0 ? 1 + std::max(saturation, -100) / 100.0 : 1 + 2.0 * saturation / 512;
       f = f.linear(k, 0) + luma(f).linear(1 - k, 0);
     }
     return join(toUchar(f), s, in.interpretation());

@@ -56,11 +56,13 @@ ImageError DocumentWriter::addPage(const WorkImage& page, const ProgressFn& prog
     }
     const std::string path = detail::localPath(s.file.tempPath());
     ImageError error = s.kind == Kind::Tiff
-                                 ? detail::writeTiffPage(page, path, !first, progress)
-                                 : detail::writeGifFrame(page, path, !first, true, progress);
+                           ? detail::writeTiffPage(page, path, !first, progress)
+                           : detail::writeGifFrame(page, path, !first, true, progress);
     if (error) {
-      if (first) s.file.discard();
-      else if (error.Kind != ImageErrorKind::Aborted) s.broken = error;
+      if (first)
+        s.file.discard();
+      else if (error.Kind != ImageErrorKind::Aborted)
+        s.broken = error;
       error.Message.replace(QString::fromStdString(path), s.file.finalPath());
       return error;
     }

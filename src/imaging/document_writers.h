@@ -34,14 +34,15 @@ class DocumentWriter {
  public:
   enum class Kind { Pdf, Tiff, Gif };
   DocumentWriter(Kind kind, const QString& finalPath);
-  ~DocumentWriter();                 // without commit(): removes the temporary file
+  ~DocumentWriter();  // without commit(): removes the temporary file
   DocumentWriter(const DocumentWriter&) = delete;
   DocumentWriter& operator=(const DocumentWriter&) = delete;
 
-  ImageError begin();                // PDF: creates the document (CannotCreate when refused); TIFF/GIF: nothing
-  ImageError addPage(const WorkImage& page, const ProgressFn& progress = {});  // uses page.writeParams()
+  ImageError begin();  // PDF: creates the document (CannotCreate when refused); TIFF/GIF: nothing
+  ImageError addPage(const WorkImage& page,
+                     const ProgressFn& progress = {});  // uses page.writeParams()
   int pagesWritten() const;
-  ImageError commit();               // PDF: closes it; then renames into place (nothing for 0 TIFF/GIF pages)
+  ImageError commit();  // PDF: closes it; then renames into place (nothing for 0 TIFF/GIF pages)
 
  private:
   struct State;

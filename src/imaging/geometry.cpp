@@ -21,9 +21,11 @@ ImageError requireImage(const WorkImage& image) {
 
 VipsCompassDirection direction(HAlign h, VAlign v) {
   static const VipsCompassDirection table[3][3] = {
-      {VIPS_COMPASS_DIRECTION_NORTH_WEST, VIPS_COMPASS_DIRECTION_NORTH, VIPS_COMPASS_DIRECTION_NORTH_EAST},
+      {VIPS_COMPASS_DIRECTION_NORTH_WEST, VIPS_COMPASS_DIRECTION_NORTH,
+       VIPS_COMPASS_DIRECTION_NORTH_EAST},
       {VIPS_COMPASS_DIRECTION_WEST, VIPS_COMPASS_DIRECTION_CENTRE, VIPS_COMPASS_DIRECTION_EAST},
-      {VIPS_COMPASS_DIRECTION_SOUTH_WEST, VIPS_COMPASS_DIRECTION_SOUTH, VIPS_COMPASS_DIRECTION_SOUTH_EAST}};
+      {VIPS_COMPASS_DIRECTION_SOUTH_WEST, VIPS_COMPASS_DIRECTION_SOUTH,
+       VIPS_COMPASS_DIRECTION_SOUTH_EAST}};
   return table[int(v)][int(h)];
 }
 
@@ -70,7 +72,8 @@ VImage resampled(const VImage& in, int width, int height, ResampleFilter filter)
 ImageError resample(WorkImage& image, int width, int height, ResampleFilter filter) {
   if (ImageError error = requireImage(image)) return error;
   if (width <= 0 || height <= 0)
-    return makeError(ImageErrorKind::Other, QStringLiteral("invalid size %1 x %2").arg(width).arg(height));
+    return makeError(ImageErrorKind::Other,
+                     QStringLiteral("invalid size %1 x %2").arg(width).arg(height));
   VImage in = image.impl().image;
   if (width == in.width() && height == in.height()) return {};
   try {
@@ -84,13 +87,15 @@ ImageError resample(WorkImage& image, int width, int height, ResampleFilter filt
 ImageError resizeCanvas(WorkImage& image, int width, int height, HAlign h, VAlign v, TColor fill) {
   if (ImageError error = requireImage(image)) return error;
   if (width <= 0 || height <= 0)
-    return makeError(ImageErrorKind::Other, QStringLiteral("invalid size %1 x %2").arg(width).arg(height));
+    return makeError(ImageErrorKind::Other,
+                     QStringLiteral("invalid size %1 x %2").arg(width).arg(height));
   try {
     VImage in = colourFor(image.impl().image, fill);
-    image.impl().image = in.gravity(direction(h, v), width, height,
-                                    VImage::option()
-                                        ->set("extend", VIPS_EXTEND_BACKGROUND)
-                                        ->set("background", detail::colorToVector(fill, in.bands())));
+    image.impl().image =
+        in.gravity(direction(h, v), width, height,
+                   VImage::option()
+                       ->set("extend", VIPS_EXTEND_BACKGROUND)
+                       ->set("background", detail::colorToVector(fill, in.bands())));
     return {};
   } catch (const vips::VError& e) {
     return detail::fromVipsException(e);
@@ -105,17 +110,27 @@ ImageError rotate(WorkImage& image, double degrees, TColor fill) {
     VImage in = image.impl().image;
     // Right angles are exact transpositions; libvips' fixed angles turn clockwise.
     if (angle == 0) return {};
-    if (angle == 90) { image.impl().image = in.rot(VIPS_ANGLE_D270); return {}; }
-    if (angle == 180) { image.impl().image = in.rot(VIPS_ANGLE_D180); return {}; }
-    if (angle == 270) { image.impl().image = in.rot(VIPS_ANGLE_D90); return {}; }
+    if (angle == 90) {
+      image.impl().image = in.rot(VIPS_ANGLE_D270);
+      return {};
+    }
+    if (angle == 180) {
+      image.impl().image = in.rot(VIPS_ANGLE_D180);
+      return {};
+    }
+    if (angle == 270) {
+      image.impl().image = in.rot(VIPS_ANGLE_D90);
+      return {};
+    }
     // Corners get the fill colour at full alpha; the interpolation runs on premultiplied
     // samples, so the fill must be premultiplied too (it is opaque: unchanged).
     in = colourFor(in, fill);
     const std::vector<double> background = detail::colorToVector(fill, in.bands());
     auto op = [&](const VImage& src) {
-      return src.rotate(-angle, VImage::option()
-                                    ->set("background", background)
-                                    ->set("interpolate", vips::VInterpolate::new_from_name("bilinear")));
+      return src.rotate(-angle,
+                        VImage::option()
+                            ->set("background", background)
+                            ->set("interpolate", vips::VInterpolate::new_from_name("bilinear")));
     };
     image.impl().image = withPremultipliedAlpha(in, op);
     return {};

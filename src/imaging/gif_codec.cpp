@@ -29,7 +29,8 @@ namespace {
 
 ImageError gifFailure(int code) {
   const char* text = GifErrorString(code);
-  return makeError(ImageErrorKind::Other, withSystemReason(QString::fromLatin1(text ? text : "GIF error")));
+  return makeError(ImageErrorKind::Other,
+                   withSystemReason(QString::fromLatin1(text ? text : "GIF error")));
 }
 
 // Cuts the trailer of a finished GIF so that a frame can follow; false when the file is no GIF.
@@ -56,7 +57,8 @@ ImageError writeGifFrame(const WorkImage& image, const std::string& path, bool a
   const auto* info = std::get_if<TGifInfo>(&image.writeParams().Format);
   const int delay = info ? std::max(0, info->DelayTime) : 0;
   const bool interlaced = info && info->Interlaced;
-  const int disposal = image.writeParams().GifDisposal == 3 ? DISPOSE_PREVIOUS : DISPOSAL_UNSPECIFIED;
+  const int disposal =
+      image.writeParams().GifDisposal == 3 ? DISPOSE_PREVIOUS : DISPOSAL_UNSPECIFIED;
 
   vips::VImage pixels;
   if (ImageError error = materialise(image.impl().image, pixels, progress)) return error;
@@ -72,7 +74,8 @@ ImageError writeGifFrame(const WorkImage& image, const std::string& path, bool a
   while (mapSize < raster.paletteSize()) mapSize <<= 1;
   std::vector<GifColorType> colors(std::size_t(mapSize), GifColorType{0, 0, 0});
   for (int i = 0; i < raster.paletteSize(); ++i)
-    colors[i] = GifColorType{raster.palette[i * 4], raster.palette[i * 4 + 1], raster.palette[i * 4 + 2]};
+    colors[i] =
+        GifColorType{raster.palette[i * 4], raster.palette[i * 4 + 1], raster.palette[i * 4 + 2]};
 
   int error = 0;
   GifFileType* gif = nullptr;
@@ -83,9 +86,11 @@ ImageError writeGifFrame(const WorkImage& image, const std::string& path, bool a
       documentSize = std::ftell(file);
       std::fclose(file);
     }
-    if (!cutTrailer(path)) return makeError(ImageErrorKind::Other, QStringLiteral("not a finished GIF file"));
+    if (!cutTrailer(path))
+      return makeError(ImageErrorKind::Other, QStringLiteral("not a finished GIF file"));
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
-    if (fd < 0) return makeError(ImageErrorKind::Other, QStringLiteral("cannot reopen the GIF file"));
+    if (fd < 0)
+      return makeError(ImageErrorKind::Other, QStringLiteral("cannot reopen the GIF file"));
     gif = EGifOpenFileHandle(fd, &error);
     if (!gif) {
       ::close(fd);
@@ -113,7 +118,8 @@ ImageError writeGifFrame(const WorkImage& image, const std::string& path, bool a
   control.DisposalMode = disposal;
   control.UserInputFlag = false;
   control.DelayTime = delay;
-  control.TransparentColor = raster.transparentIndex >= 0 ? raster.transparentIndex : NO_TRANSPARENT_COLOR;
+  control.TransparentColor =
+      raster.transparentIndex >= 0 ? raster.transparentIndex : NO_TRANSPARENT_COLOR;
   GifByteType extension[4];
   EGifGCBToExtension(&control, extension);
   ColorMapObject* map = GifMakeMapObject(mapSize, colors.data());
@@ -127,7 +133,8 @@ ImageError writeGifFrame(const WorkImage& image, const std::string& path, bool a
     for (int pass = 0; ok && pass < passes; ++pass) {
       const int start = interlaced ? starts[pass] : 0, step = interlaced ? steps[pass] : 1;
       for (int y = start; ok && y < raster.height; y += step)
-        ok = EGifPutLine(gif, raster.pixels.data() + std::size_t(y) * raster.width, raster.width) != GIF_ERROR;
+        ok = EGifPutLine(gif, raster.pixels.data() + std::size_t(y) * raster.width, raster.width) !=
+             GIF_ERROR;
     }
   }
   if (!ok) error = gif->Error;
@@ -262,7 +269,8 @@ bool readGifFrameIfNeeded(const QString& path, int page, vips::VImage& out, Imag
       if (y < 0 || y >= height || !map) continue;
       for (int i = 0; i < desc.Width; ++i) {
         const int x = desc.Left + i;
-        if (x < 0 || x >= width || line[i] == control.Transparent || line[i] >= map->ColorCount) continue;
+        if (x < 0 || x >= width || line[i] == control.Transparent || line[i] >= map->ColorCount)
+          continue;
         const GifColorType& c = map->Colors[line[i]];
         std::uint8_t* p = &canvas[(std::size_t(y) * width + x) * 4];
         p[0] = c.Red;

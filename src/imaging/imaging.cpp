@@ -159,7 +159,8 @@ QString iccDescription(const unsigned char* data, std::size_t size) {
       const std::size_t n = bigEndian32(tag + 20), at = bigEndian32(tag + 24);
       if (at + n > length) return {};
       QString text;
-      for (std::size_t k = 0; k + 1 < n; k += 2) text += QChar(char16_t(tag[at + k] << 8 | tag[at + k + 1]));
+      for (std::size_t k = 0; k + 1 < n; k += 2)
+        text += QChar(char16_t(tag[at + k] << 8 | tag[at + k + 1]));
       return text.trimmed();
     }
     return {};
@@ -206,7 +207,8 @@ vips::VImage normalise(vips::VImage in) {
   vips::VImage out = in;
   const VipsInterpretation interp = in.interpretation();
   try {
-    if (colourBands <= 2 && interp != VIPS_INTERPRETATION_LABS && interp != VIPS_INTERPRETATION_LAB) {
+    if (colourBands <= 2 && interp != VIPS_INTERPRETATION_LABS &&
+        interp != VIPS_INTERPRETATION_LAB) {
       out = out.colourspace(VIPS_INTERPRETATION_B_W);
     } else {
       out = out.colourspace(VIPS_INTERPRETATION_sRGB);
@@ -291,17 +293,21 @@ vips::VImage imageFromMemory(const void* data, int width, int height, int bands)
 std::vector<double> colorToVector(TColor color, int bands) {
   const double r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF;
   switch (bands) {
-    case 1: return {std::round(0.2126 * r + 0.7152 * g + 0.0722 * b)};
-    case 2: return {std::round(0.2126 * r + 0.7152 * g + 0.0722 * b), 255};
-    case 3: return {r, g, b};
-    default: return {r, g, b, 255};
+    case 1:
+      return {std::round(0.2126 * r + 0.7152 * g + 0.0722 * b)};
+    case 2:
+      return {std::round(0.2126 * r + 0.7152 * g + 0.0722 * b), 255};
+    case 3:
+      return {r, g, b};
+    default:
+      return {r, g, b, 255};
   }
 }
 
 vips::VImage flattenOnto(const vips::VImage& in, TColor background) {
   if (!in.has_alpha()) return in;
-  vips::VImage flat = in.flatten(vips::VImage::option()->set(
-      "background", colorToVector(background, in.bands() - 1)));
+  vips::VImage flat = in.flatten(
+      vips::VImage::option()->set("background", colorToVector(background, in.bands() - 1)));
   return flat.cast(VIPS_FORMAT_UCHAR);
 }
 

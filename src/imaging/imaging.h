@@ -63,7 +63,7 @@ void removeTemporaryFiles() noexcept;
 
 // ---- Reading ------------------------------------------------------------------------------
 
-FileKind detectFileKind(const QString& path);   // by content, never by extension
+FileKind detectFileKind(const QString& path);  // by content, never by extension
 // Pages of a TIFF or PDF, frames of a GIF or animated WebP, images of a HEIF sequence; 1 for
 // other files, 0 on error.
 int pageCount(const QString& path);
@@ -90,9 +90,9 @@ int loadShrinkFactor(int width, int height, int targetWidth, int targetHeight);
 
 struct LoadOptions {
   int Page = 0;
-  bool RawCameraWhiteBalance = true;  // camera raw: use the camera's white balance
-  bool RawQuickInterpolation = false; // camera raw: false = AHD
-  int Shrink = 1;                     // shrink-on-load hint (1, 2, 4, 8); exact sizes are not promised
+  bool RawCameraWhiteBalance = true;   // camera raw: use the camera's white balance
+  bool RawQuickInterpolation = false;  // camera raw: false = AHD
+  int Shrink = 1;  // shrink-on-load hint (1, 2, 4, 8); exact sizes are not promised
   // A reduction done while loading (not for camera raw, and only when both sides shrink or stay);
   // ReadParams::ResampledOnLoad tells whether it was applied. Ignored when Shrink > 1.
   LoadResampleFn Resample;

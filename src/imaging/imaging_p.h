@@ -29,7 +29,8 @@ QString takeVipsError(const QString& fallback = {});
 // Forgets what libvips' error buffer holds (an expected failure that is handled).
 void discardVipsError();
 // Turns an exception of a library into an error of the given kind.
-ImageError fromVipsException(const vips::VError& error, ImageErrorKind kind = ImageErrorKind::Other);
+ImageError fromVipsException(const vips::VError& error,
+                             ImageErrorKind kind = ImageErrorKind::Other);
 
 // Converts any image to 8-bit sRGB or grey, with the alpha band kept when it has one.
 vips::VImage normalise(vips::VImage in);
@@ -78,7 +79,8 @@ std::vector<std::uint8_t> packedPixels(const vips::VImage& in);
 // when the file has it). The open file is kept per thread until another file is read or
 // closeLongTiff is called.
 int longTiffPages(const std::string& path);
-ImageError readLongTiffPage(const std::string& path, int page, vips::VImage& out, ReadParams& params);
+ImageError readLongTiffPage(const std::string& path, int page, vips::VImage& out,
+                            ReadParams& params);
 void closeLongTiff();
 
 // Page `page` of a CMYK file that libvips reads through ImageMagick (PSD, ...), decoded by

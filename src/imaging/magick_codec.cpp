@@ -72,17 +72,22 @@ Raster rasterByDepthMode(const vips::VImage& pixels, int mode) {
       vips::VImage rgb = pixels.bands() < 3 ? vips::VImage::bandjoin({grey, grey, grey}) : pixels;
       return directRaster(rgb);
     }
-    case 1: return quantise(pixels, 256, true);
-    case 2: return quantise(pixels, 16, false);
-    case 3: return bilevel(pixels);
-    default: return directRaster(pixels);
+    case 1:
+      return quantise(pixels, 256, true);
+    case 2:
+      return quantise(pixels, 16, false);
+    case 3:
+      return bilevel(pixels);
+    default:
+      return directRaster(pixels);
   }
 }
 
 void setResolution(Magick::Image& image, const WorkImage& source) {
   if (const auto resolution = outputResolution(source)) {
     image.resolutionUnits(Magick::PixelsPerInchResolution);
-    image.density(Magick::Geometry(std::size_t(std::lround(resolution->x)), std::size_t(std::lround(resolution->y))));
+    image.density(Magick::Geometry(std::size_t(std::lround(resolution->x)),
+                                   std::size_t(std::lround(resolution->y))));
   }
 }
 
@@ -117,8 +122,9 @@ ImageError writeMagick(const WorkImage& image, const QString& path, const QStrin
       std::stable_sort(entries.begin(), entries.end(),
                        [](const IconEntry& a, const IconEntry& b) { return a.Bits > b.Bits; });
       for (const IconEntry& entry : entries) {
-        vips::VImage sized = pixels.resize(double(entry.Size) / pixels.width(),
-                                           vips::VImage::option()->set("vscale", double(entry.Size) / pixels.height()));
+        vips::VImage sized = pixels.resize(
+            double(entry.Size) / pixels.width(),
+            vips::VImage::option()->set("vscale", double(entry.Size) / pixels.height()));
         sized = sized.cast(VIPS_FORMAT_UCHAR);
         if (sized.width() != entry.Size || sized.height() != entry.Size)
           sized = sized.gravity(VIPS_COMPASS_DIRECTION_NORTH_WEST, entry.Size, entry.Size,
@@ -137,8 +143,10 @@ ImageError writeMagick(const WorkImage& image, const QString& path, const QStrin
     Magick::CompressionType compression = Magick::NoCompression;
     if (format == QLatin1String("BMP3") || format == QLatin1String("PCX")) {
       int mode = -1, code = 0;
-      if (const auto* bmp = std::get_if<TBmpInfo>(&record)) mode = bmp->ColorMode, code = bmp->Compression;
-      if (const auto* pcx = std::get_if<TPcxInfo>(&record)) mode = pcx->ColorMode, code = pcx->Compression;
+      if (const auto* bmp = std::get_if<TBmpInfo>(&record))
+        mode = bmp->ColorMode, code = bmp->Compression;
+      if (const auto* pcx = std::get_if<TPcxInfo>(&record))
+        mode = pcx->ColorMode, code = pcx->Compression;
       pixels = flattenOnto(pixels, image.background());
       if (ImageError error = materialise(pixels, pixels, progress)) return error;
       raster = rasterByDepthMode(pixels, mode);
@@ -147,14 +155,19 @@ ImageError writeMagick(const WorkImage& image, const QString& path, const QStrin
       if (ImageError error = materialise(pixels, pixels, progress)) return error;
       const auto* tga = std::get_if<TTgaInfo>(&record);
       const int mode = tga ? tga->ColorMode : -1;
-      if (mode == 0) raster = directRaster(toRgba(pixels));
+      if (mode == 0)
+        raster = directRaster(toRgba(pixels));
       else if (mode == 1) {
-        vips::VImage rgb = pixels.has_alpha() ? pixels.extract_band(0, vips::VImage::option()->set("n", pixels.bands() - 1))
-                                              : pixels;
+        vips::VImage rgb =
+            pixels.has_alpha()
+                ? pixels.extract_band(0, vips::VImage::option()->set("n", pixels.bands() - 1))
+                : pixels;
         if (rgb.bands() == 1) rgb = vips::VImage::bandjoin({rgb, rgb, rgb});
         raster = directRaster(rgb);
-      } else if (mode == 2) raster = quantise(pixels, 256, true);
-      else raster = directRaster(pixels);
+      } else if (mode == 2)
+        raster = quantise(pixels, 256, true);
+      else
+        raster = directRaster(pixels);
       compression = tga && tga->Compressed > 0 ? Magick::RLECompression : Magick::NoCompression;
     } else {  // PSD
       if (ImageError error = materialise(pixels, pixels, progress)) return error;
@@ -207,8 +220,9 @@ ImageError readMagickCmyk(const QString& path, int page, vips::VImage& out) {
     std::vector<std::uint8_t> pixels(std::size_t(width) * height * bands);
     image.write(0, 0, std::size_t(width), std::size_t(height), alpha ? "CMYKA" : "CMYK",
                 Magick::CharPixel, pixels.data());
-    vips::VImage cmyk = imageFromMemory(pixels.data(), width, height, bands)
-                            .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_CMYK));
+    vips::VImage cmyk =
+        imageFromMemory(pixels.data(), width, height, bands)
+            .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_CMYK));
     const Magick::Blob icc = image.profile("ICC");
     if (icc.length() > 0)
       vips_image_set_blob_copy(cmyk.get_image(), VIPS_META_ICC_NAME, icc.data(), icc.length());

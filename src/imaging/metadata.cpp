@@ -39,8 +39,8 @@ bool isMakerNote(const Exiv2::Exifdatum& datum) {
 // In a TIFF file the first IFD is the page itself: only descriptive tags may come from the
 // source, never the layout tags (sizes, strips, compression, resolution) nor the thumbnail IFD.
 bool belongsInTiff(const Exiv2::Exifdatum& datum) {
-  static const char* const descriptive[] = {"Make", "Model", "Software", "DateTime", "Artist",
-                                            "Copyright", "ExifTag", "GPSTag"};
+  static const char* const descriptive[] = {"Make",   "Model",     "Software", "DateTime",
+                                            "Artist", "Copyright", "ExifTag",  "GPSTag"};
   const std::string group = datum.groupName();
   if (group == "Image") {
     for (const char* name : descriptive)
@@ -55,8 +55,10 @@ std::vector<std::uint8_t> thumbnailJpeg(const WorkImage& image) {
                            .thumbnail_image(160, vips::VImage::option()->set("height", 160));
   void* buffer = nullptr;
   std::size_t size = 0;
-  small.write_to_buffer(".jpg", &buffer, &size, vips::VImage::option()->set("Q", 75)->set("strip", true));
-  std::vector<std::uint8_t> out(static_cast<std::uint8_t*>(buffer), static_cast<std::uint8_t*>(buffer) + size);
+  small.write_to_buffer(".jpg", &buffer, &size,
+                        vips::VImage::option()->set("Q", 75)->set("strip", true));
+  std::vector<std::uint8_t> out(static_cast<std::uint8_t*>(buffer),
+                                static_cast<std::uint8_t*>(buffer) + size);
   g_free(buffer);
   return out;
 }

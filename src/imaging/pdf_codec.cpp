@@ -28,16 +28,22 @@ namespace {
 // libharu's error numbers in words; the number stays for the rare ones.
 QString hpdfErrorText(HPDF_STATUS error, HPDF_STATUS detail) {
   switch (error) {
-    case HPDF_FAILD_TO_ALLOC_MEM: return QStringLiteral("out of memory");
+    case HPDF_FAILD_TO_ALLOC_MEM:
+      return QStringLiteral("out of memory");
     case HPDF_FILE_IO_ERROR:
     case HPDF_FILE_OPEN_ERROR:
       return detail ? QString::fromLocal8Bit(std::strerror(int(detail)))
                     : QStringLiteral("file input/output error");
-    case HPDF_INVALID_IMAGE: return QStringLiteral("invalid page image");
-    case HPDF_INVALID_JPEG_DATA: return QStringLiteral("invalid JPEG data for the page");
-    case HPDF_PAGE_INVALID_SIZE: return QStringLiteral("page size out of range");
-    case HPDF_ZLIB_ERROR: return QStringLiteral("compression (zlib) failed");
-    default: break;
+    case HPDF_INVALID_IMAGE:
+      return QStringLiteral("invalid page image");
+    case HPDF_INVALID_JPEG_DATA:
+      return QStringLiteral("invalid JPEG data for the page");
+    case HPDF_PAGE_INVALID_SIZE:
+      return QStringLiteral("page size out of range");
+    case HPDF_ZLIB_ERROR:
+      return QStringLiteral("compression (zlib) failed");
+    default:
+      break;
   }
   return QStringLiteral("PDF library error 0x%1 (detail %2)")
       .arg(uint(error), 4, 16, QLatin1Char('0'))
@@ -55,7 +61,9 @@ struct JpegSink {
   std::jmp_buf jump;
 };
 
-void jpegSinkError(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegSink*>(cinfo->err)->jump, 1); }
+void jpegSinkError(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<JpegSink*>(cinfo->err)->jump, 1);
+}
 
 // The pixels as an in-memory JPEG; empty on failure.
 std::vector<std::uint8_t> encodeJpeg(const Raster& raster, int quality) {
@@ -166,10 +174,12 @@ ImageError PdfDocument::addPage(const WorkImage& image, const ProgressFn& progre
   // PDF's origin is the bottom-left corner: the top-left placement starts at pageH - fh.
   HPDF_Page_DrawImage(page, pdfImage, 0, HPDF_REAL(pageH - fh), HPDF_REAL(fw), HPDF_REAL(fh));
 
-  const struct { HPDF_InfoType type; const QString& text; } info[] = {
-      {HPDF_INFO_TITLE, settings.Title},       {HPDF_INFO_AUTHOR, settings.Author},
-      {HPDF_INFO_SUBJECT, settings.Subject},   {HPDF_INFO_KEYWORDS, settings.KeyWords},
-      {HPDF_INFO_CREATOR, settings.Creator},   {HPDF_INFO_PRODUCER, settings.Producer}};
+  const struct {
+    HPDF_InfoType type;
+    const QString& text;
+  } info[] = {{HPDF_INFO_TITLE, settings.Title},     {HPDF_INFO_AUTHOR, settings.Author},
+              {HPDF_INFO_SUBJECT, settings.Subject}, {HPDF_INFO_KEYWORDS, settings.KeyWords},
+              {HPDF_INFO_CREATOR, settings.Creator}, {HPDF_INFO_PRODUCER, settings.Producer}};
   for (const auto& field : info)
     if (!field.text.isEmpty()) HPDF_SetInfoAttr(doc, field.type, field.text.toLatin1().constData());
   if (!m_error.isEmpty()) return failure(QStringLiteral("cannot write the page"));
@@ -182,7 +192,8 @@ ImageError PdfDocument::save(const QString& path) {
   // The document goes to a memory stream and then to the file with every write checked:
   // libharu's own file output does not report a failed final flush.
   auto doc = static_cast<HPDF_Doc>(m_doc);
-  if (HPDF_SaveToStream(doc) != HPDF_OK) return failure(QStringLiteral("cannot write the PDF file"));
+  if (HPDF_SaveToStream(doc) != HPDF_OK)
+    return failure(QStringLiteral("cannot write the PDF file"));
   std::vector<HPDF_BYTE> bytes(HPDF_GetStreamSize(doc));
   HPDF_ResetStream(doc);
   HPDF_UINT32 size = HPDF_UINT32(bytes.size());

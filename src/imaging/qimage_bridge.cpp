@@ -84,13 +84,15 @@ ImageError compositeOver(WorkImage& image, const QImage& overlay, int x, int y) 
   const QImage src = overlay.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
   const std::size_t row = std::size_t(src.width()) * 4;
   std::vector<std::uint8_t> pixels(row * src.height());
-  for (int r = 0; r < src.height(); ++r) std::memcpy(pixels.data() + row * r, src.constScanLine(r), row);
+  for (int r = 0; r < src.height(); ++r)
+    std::memcpy(pixels.data() + row * r, src.constScanLine(r), row);
   try {
     VImage base = image.impl().image;
     const bool baseAlpha = base.has_alpha();
     VImage top = detail::imageFromMemory(pixels.data(), src.width(), src.height(), 4);
     VImage rgbBase = base.bands() < 3 ? toRgba(base) : base;
-    if (base.bands() < 3 && !baseAlpha) rgbBase = rgbBase.extract_band(0, VImage::option()->set("n", 3));
+    if (base.bands() < 3 && !baseAlpha)
+      rgbBase = rgbBase.extract_band(0, VImage::option()->set("n", 3));
     // composite2 expects unpremultiplied input and premultiplies itself.
     top = top.unpremultiply().cast(VIPS_FORMAT_UCHAR);
     // Only the area under the overlay is blended (a watermark covers a small part of the
@@ -110,7 +112,8 @@ ImageError compositeOver(WorkImage& image, const QImage& overlay, int x, int y) 
         out = rgbBase.extract_band(0, VImage::option()->set("n", 3));
       out = out.insert(blended, left, up);
     }
-    image.impl().image = out.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    image.impl().image =
+        out.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
     return {};
   } catch (const vips::VError& e) {
     return detail::fromVipsException(e);

@@ -18,8 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <exiv2/exiv2.hpp>
 #include <libraw/libraw.h>
+#include <exiv2/exiv2.hpp>
 #include <vips/vips8>
 
 #include "imaging_p.h"
@@ -158,14 +158,22 @@ bool swapsSides(int orientation) { return orientation >= 5; }
 // The stored pixels turned into the picture as displayed.
 vips::VImage upright(const vips::VImage& in, int orientation) {
   switch (orientation) {
-    case 2: return in.fliphor();
-    case 3: return in.rot180();
-    case 4: return in.flipver();
-    case 5: return in.rot90().fliphor();   // transpose
-    case 6: return in.rot90();             // a quarter turn clockwise
-    case 7: return in.rot270().fliphor();  // transverse
-    case 8: return in.rot270();
-    default: return in;
+    case 2:
+      return in.fliphor();
+    case 3:
+      return in.rot180();
+    case 4:
+      return in.flipver();
+    case 5:
+      return in.rot90().fliphor();  // transpose
+    case 6:
+      return in.rot90();  // a quarter turn clockwise
+    case 7:
+      return in.rot270().fliphor();  // transverse
+    case 8:
+      return in.rot270();
+    default:
+      return in;
   }
 }
 
@@ -185,10 +193,22 @@ void fillFromVips(const vips::VImage& image, const QString& loader, ReadParams& 
   params.OriginalHeight = intField(image, "page-height", image.height());
   params.SamplesPerPixel = image.bands();
   switch (image.format()) {
-    case VIPS_FORMAT_UCHAR: case VIPS_FORMAT_CHAR: params.BitsPerSample = 8; break;
-    case VIPS_FORMAT_USHORT: case VIPS_FORMAT_SHORT: params.BitsPerSample = 16; break;
-    case VIPS_FORMAT_FLOAT: case VIPS_FORMAT_UINT: case VIPS_FORMAT_INT: params.BitsPerSample = 32; break;
-    default: params.BitsPerSample = 64; break;
+    case VIPS_FORMAT_UCHAR:
+    case VIPS_FORMAT_CHAR:
+      params.BitsPerSample = 8;
+      break;
+    case VIPS_FORMAT_USHORT:
+    case VIPS_FORMAT_SHORT:
+      params.BitsPerSample = 16;
+      break;
+    case VIPS_FORMAT_FLOAT:
+    case VIPS_FORMAT_UINT:
+    case VIPS_FORMAT_INT:
+      params.BitsPerSample = 32;
+      break;
+    default:
+      params.BitsPerSample = 64;
+      break;
   }
   params.BitsPerSample = intField(image, "bits-per-sample", params.BitsPerSample);
   if (image.get_typeof("palette-bit-depth") != 0) {
@@ -198,8 +218,8 @@ void fillFromVips(const vips::VImage& image, const QString& loader, ReadParams& 
   // libvips invents 72 dpi for JPEGs and 1 px/mm for PNGs without a resolution: count a
   // resolution as given only when the file states its unit or a non-default density.
   const bool stated = image.get_typeof("resolution-unit") != 0 ||
-                      (!loader.contains(QLatin1String("jpeg"), Qt::CaseInsensitive) && image.xres() > 0 &&
-                       std::abs(image.xres() - 1.0) > 1e-9);
+                      (!loader.contains(QLatin1String("jpeg"), Qt::CaseInsensitive) &&
+                       image.xres() > 0 && std::abs(image.xres() - 1.0) > 1e-9);
   params.DpiX = stated && image.xres() > 0 ? std::round(image.xres() * 25.4 * 100) / 100 : -1;
   params.DpiY = stated && image.yres() > 0 ? std::round(image.yres() * 25.4 * 100) / 100 : -1;
   params.GifDelay = -1;
@@ -266,7 +286,8 @@ int rawProgressHandler(void* data, enum LibRaw_progress stage, int iteration, in
   // LibRaw's stages are bit flags in processing order; their position is a fair percentage.
   int position = 0;
   for (unsigned s = unsigned(stage); s > 1; s >>= 1) ++position;
-  const int percent = std::min(99, position * 100 / 20 + (expected > 0 ? iteration * 5 / expected : 0));
+  const int percent =
+      std::min(99, position * 100 / 20 + (expected > 0 ? iteration * 5 / expected : 0));
   if (!(*state->progress)(percent)) {
     state->aborted = true;
     return 1;
@@ -401,7 +422,8 @@ static ImageError readHeaderOnce(const QString& path, ReadParams& params) {
   } else {
     const QString loader = loaderName(path);
     if (loader.isEmpty())
-      return makeError(ImageErrorKind::Unsupported, QStringLiteral("unsupported image format: %1").arg(path));
+      return makeError(ImageErrorKind::Unsupported,
+                       QStringLiteral("unsupported image format: %1").arg(path));
     try {
       vips::VImage image = vips::VImage::new_from_file(localPath(path).c_str());
       fillFromVips(image, loader, params);
@@ -425,8 +447,8 @@ int loadShrinkFactor(int width, int height, int targetWidth, int targetHeight) {
   return 1;
 }
 
-static ImageError loadImageOnce(const QString& path, WorkImage& image,
-                                const LoadOptions& options, const ProgressFn& progress) {
+static ImageError loadImageOnce(const QString& path, WorkImage& image, const LoadOptions& options,
+                                const ProgressFn& progress) {
   if (ImageError error = checkReadable(path)) return error;
   const QByteArray magic = readMagic(path, 64);
   // A TIFF file with many pages is no camera raw file: its pages are read without asking the
@@ -437,7 +459,8 @@ static ImageError loadImageOnce(const QString& path, WorkImage& image,
 
   const QString loader = longTiff ? QStringLiteral("tiffload") : loaderName(path);
   if (loader.isEmpty())
-    return makeError(ImageErrorKind::Unsupported, QStringLiteral("unsupported image format: %1").arg(path));
+    return makeError(ImageErrorKind::Unsupported,
+                     QStringLiteral("unsupported image format: %1").arg(path));
   try {
     const std::string file = localPath(path);
     if (longTiff) {
@@ -541,7 +564,8 @@ static ImageError loadImageOnce(const QString& path, WorkImage& image,
       pixels = detail::resampled(pixels, storedWidth, storedHeight, reduce->Filter);
     }
     if (ImageError error = detail::materialise(pixels, pixels, progress))
-      return error.Kind == ImageErrorKind::Other ? makeError(ImageErrorKind::Corrupt, error.Message) : error;
+      return error.Kind == ImageErrorKind::Other ? makeError(ImageErrorKind::Corrupt, error.Message)
+                                                 : error;
     if (orientation != 1) {
       // Turned in memory: a sequential read cannot be turned while it streams.
       vips::VImage turned = upright(pixels, orientation);

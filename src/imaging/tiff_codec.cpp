@@ -33,7 +33,8 @@ thread_local QString t_tiffError;
 void tiffErrorHandler(const char* module, const char* format, va_list args) {
   char text[1024];
   std::vsnprintf(text, sizeof text, format, args);
-  t_tiffError = module ? QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(module), QString::fromLocal8Bit(text))
+  t_tiffError = module ? QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(module),
+                                                      QString::fromLocal8Bit(text))
                        : QString::fromLocal8Bit(text);
 }
 
@@ -54,7 +55,8 @@ ImageError tiffFailure(const QString& what) {
 
 // One row packed for the given bit depth; for 1-bit rows 1 is black (min-is-white).
 void packRow(const Raster& raster, int y, std::vector<std::uint8_t>& out) {
-  const std::uint8_t* src = raster.pixels.data() + std::size_t(y) * raster.width * (raster.indexed ? 1 : raster.bands);
+  const std::uint8_t* src =
+      raster.pixels.data() + std::size_t(y) * raster.width * (raster.indexed ? 1 : raster.bands);
   if (!raster.indexed || raster.indexBits == 8) {
     const std::size_t n = std::size_t(raster.width) * (raster.indexed ? 1 : raster.bands);
     out.assign(src, src + n);
@@ -102,9 +104,9 @@ ImageError writeTiffPage(const WorkImage& image, const std::string& path, bool a
   if (jpeg) {
     if (raster.indexed) raster = expand(raster);
     if (raster.bands == 2 || raster.bands == 4) {
-      raster = directRaster(flattenOnto(imageFromMemory(raster.pixels.data(), raster.width,
-                                                        raster.height, raster.bands),
-                                        image.background()));
+      raster = directRaster(flattenOnto(
+          imageFromMemory(raster.pixels.data(), raster.width, raster.height, raster.bands),
+          image.background()));
     }
   }
 
@@ -139,7 +141,8 @@ ImageError writeTiffPage(const WorkImage& image, const std::string& path, bool a
   } else {
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, raster.bands);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, raster.bands >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
+                 raster.bands >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
     if (raster.bands == 2 || raster.bands == 4) {
       const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
       TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
@@ -147,7 +150,9 @@ ImageError writeTiffPage(const WorkImage& image, const std::string& path, bool a
   }
 
   switch (code) {
-    case 1: TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTRLE); break;
+    case 1:
+      TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTRLE);
+      break;
     case 2:
       TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
       TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, 0);
@@ -156,8 +161,12 @@ ImageError writeTiffPage(const WorkImage& image, const std::string& path, bool a
       TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
       TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, GROUP3OPT_2DENCODING);
       break;
-    case 4: TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4); break;
-    case 5: TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW); break;
+    case 4:
+      TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+      break;
+    case 5:
+      TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+      break;
     case 6:
     case 7:
       TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
@@ -167,13 +176,19 @@ ImageError writeTiffPage(const WorkImage& image, const std::string& path, bool a
         TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
       }
       break;
-    case 8: TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_PACKBITS); break;
+    case 8:
+      TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_PACKBITS);
+      break;
     case 9:
       TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
       TIFFSetField(tif, TIFFTAG_ZIPQUALITY, std::clamp(info->ZipLevel, 1, 9));
       break;
-    case 10: TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_DEFLATE); break;
-    default: TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE); break;
+    case 10:
+      TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_DEFLATE);
+      break;
+    default:
+      TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+      break;
   }
   if (const auto resolution = outputResolution(image)) {
     TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
@@ -302,13 +317,15 @@ ImageError readLongTiffPage(const std::string& path, int page, vips::VImage& out
   if (width == 0 || height == 0)
     return tiffFailure(QStringLiteral("page %1 has no pixels").arg(page));
   if (qint64(width) * height > kMaxDecodedPixels)
-    return makeError(ImageErrorKind::Other,
-                     QStringLiteral("page %1: %2 x %3 pixels is too large to decode (at most %4 pixels)")
-                         .arg(page)
-                         .arg(width)
-                         .arg(height)
-                         .arg(kMaxDecodedPixels));
-  std::uint16_t samples = 1, bits = 8, photometric = PHOTOMETRIC_RGB, extra = 0, unit = RESUNIT_INCH;
+    return makeError(
+        ImageErrorKind::Other,
+        QStringLiteral("page %1: %2 x %3 pixels is too large to decode (at most %4 pixels)")
+            .arg(page)
+            .arg(width)
+            .arg(height)
+            .arg(kMaxDecodedPixels));
+  std::uint16_t samples = 1, bits = 8, photometric = PHOTOMETRIC_RGB, extra = 0,
+                unit = RESUNIT_INCH;
   std::uint16_t* extraTypes = nullptr;
   TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
   TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
@@ -325,7 +342,8 @@ ImageError readLongTiffPage(const std::string& path, int page, vips::VImage& out
   const bool grey = samples - extra <= 1 && photometric != PHOTOMETRIC_PALETTE;
   const bool alpha = extra > 0;
   if (grey)
-    pixels = alpha ? pixels.extract_band(0).bandjoin(pixels.extract_band(3)) : pixels.extract_band(0);
+    pixels =
+        alpha ? pixels.extract_band(0).bandjoin(pixels.extract_band(3)) : pixels.extract_band(0);
   else if (!alpha)
     pixels = pixels.extract_band(0, vips::VImage::option()->set("n", 3));
   pixels = pixels.copy(vips::VImage::option()->set(

@@ -28,16 +28,16 @@ enum class FileKind { Tiff, Gif, CameraRaw, Other, Unknown };
 // processing. Absent numbers are -1, absent texts empty.
 struct ReadParams {
   FileKind Kind = FileKind::Unknown;
-  QString Loader;              // name of the decoder that read the file (for messages)
+  QString Loader;  // name of the decoder that read the file (for messages)
   int OriginalWidth = 0;
   int OriginalHeight = 0;
   int BitsPerSample = 8;
   int SamplesPerPixel = 3;
-  double DpiX = -1;            // dots per inch, -1 when the file gives none
+  double DpiX = -1;  // dots per inch, -1 when the file gives none
   double DpiY = -1;
-  int PageCount = 1;           // pages of a TIFF, frames of a GIF, 1 otherwise
-  int Page = 0;                // the page that was loaded
-  int GifDelay = -1;           // frame delay in 1/100 s when the source is a GIF
+  int PageCount = 1;  // pages of a TIFF, frames of a GIF, 1 otherwise
+  int Page = 0;       // the page that was loaded
+  int GifDelay = -1;  // frame delay in 1/100 s when the source is a GIF
   // The reader already reduced the pixels as LoadOptions::Resample asked: the bitmap is smaller
   // than OriginalWidth x OriginalHeight, which stay the page's stored size.
   bool ResampledOnLoad = false;
@@ -47,7 +47,7 @@ struct ReadParams {
   QString ExifDateTimeOriginal;  // as stored: "YYYY:MM:DD HH:MM:SS"
   double ExifExposureTime = -1;  // seconds
   double ExifFNumber = -1;
-  double ExifFocalLength = -1;   // millimetres
+  double ExifFocalLength = -1;  // millimetres
   // Raw metadata blocks carried to writers that keep metadata (empty when absent).
   QByteArray Exif;
   QByteArray Iptc;
@@ -57,9 +57,9 @@ struct ReadParams {
 // Metadata handling of the JPEG and TIFF writers.
 struct MetadataRule {
   bool KeepIptc = true;
-  bool KeepExif = true;              // false: EXIF, XMP, document name and description cleared
+  bool KeepExif = true;  // false: EXIF, XMP, document name and description cleared
   bool RegenerateExifThumbnail = false;
-  bool StripGps = false;             // the GPS position (EXIF GPS block, XMP exif:GPS) left out
+  bool StripGps = false;  // the GPS position (EXIF GPS block, XMP exif:GPS) left out
 };
 
 // One entry of the icon table: bit count and square size; Bits 0 ends the table.
@@ -73,7 +73,7 @@ struct IconEntry {
 // as std::monostate: the writer uses its defaults and keeps the source's resolution.
 struct WriteParams {
   TFormatInfo Format;
-  std::optional<double> Dpi;         // set by a by-size resize with a positive resolution
+  std::optional<double> Dpi;  // set by a by-size resize with a positive resolution
   MetadataRule Metadata;
   std::vector<IconEntry> IconTable;  // at most 16 entries
   int GifDisposal = 0;               // 0 unspecified, 3 restore previous

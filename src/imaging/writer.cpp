@@ -3,11 +3,11 @@
 // (libvips) encoders. TIFF, GIF, the ImageMagick formats and PDF have their own files.
 #include "writer_p.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <atomic>
 #include <iterator>
 #include <mutex>
 #include <stdexcept>
@@ -19,9 +19,9 @@
 #include <QSet>
 #include <QTemporaryFile>
 
+#include <fcntl.h>
 #include <jpeglib.h>
 #include <libimagequant.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,14 +81,14 @@ void removeStaleTemporaries(const QString& folder) {
   }
   const QDateTime dayAgo = QDateTime::currentDateTimeUtc().addDays(-1);
   const QDir dir(folder);
-  const QFileInfoList parts =
-      dir.entryInfoList({QStringLiteral(".*") + QLatin1String(kTemporaryMark) + QStringLiteral("??????.part")},
-                        QDir::Files | QDir::Hidden);
+  const QFileInfoList parts = dir.entryInfoList(
+      {QStringLiteral(".*") + QLatin1String(kTemporaryMark) + QStringLiteral("??????.part")},
+      QDir::Files | QDir::Hidden);
   for (const QFileInfo& part : parts)
     if (part.lastModified().toUTC() < dayAgo) QFile::remove(part.absoluteFilePath());
 }
-// The output's file name shortened so that "." + stem + ".talvenor-XXXXXX.part" fits into the 255 bytes
-// a file name may have: an output name that is long but allowed must not fail for its
+// The output's file name shortened so that "." + stem + ".talvenor-XXXXXX.part" fits into the 255
+// bytes a file name may have: an output name that is long but allowed must not fail for its
 // temporary. Cut between characters, never inside one.
 QString temporaryStem(const QString& fileName) {
   constexpr qsizetype kMaxBytes = 255 - qsizetype(sizeof ".talvenor-XXXXXX.part" - 1) - 1;
@@ -109,10 +109,13 @@ ImageError OutputFile::create() {
   const QFileInfo target(m_final);
   const QString folder = target.absolutePath();
   if (m_final.isEmpty() || !QFileInfo(folder).isDir())
-    return makeError(ImageErrorKind::CannotCreate, QStringLiteral("no such folder: %1").arg(folder));
+    return makeError(ImageErrorKind::CannotCreate,
+                     QStringLiteral("no such folder: %1").arg(folder));
   // A read-only file is refused even where the file system would let us replace it (root).
-  const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-  if (target.exists() && (target.isDir() || !target.isWritable() || !(target.permissions() & writeBits)))
+  const auto writeBits =
+      QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+  if (target.exists() &&
+      (target.isDir() || !target.isWritable() || !(target.permissions() & writeBits)))
     return makeError(ImageErrorKind::CannotCreate,
                      QStringLiteral("the file cannot be replaced: %1").arg(m_final));
   removeStaleTemporaries(folder);
@@ -120,8 +123,9 @@ ImageError OutputFile::create() {
                       QLatin1String(kTemporaryMark) + QStringLiteral("XXXXXX.part"));
   temp.setAutoRemove(false);
   if (!temp.open())
-    return makeError(ImageErrorKind::CannotCreate,
-                     QStringLiteral("cannot create a file in %1: %2").arg(folder, temp.errorString()));
+    return makeError(
+        ImageErrorKind::CannotCreate,
+        QStringLiteral("cannot create a file in %1: %2").arg(folder, temp.errorString()));
   // The file may be opened without a name first; it gets its name here, and a name the folder
   // refuses leaves it empty.
   m_temp = temp.fileName();
@@ -138,12 +142,14 @@ ImageError OutputFile::create() {
 }
 
 ImageError OutputFile::commit() {
-  if (m_temp.isEmpty()) return makeError(ImageErrorKind::CannotCreate, QStringLiteral("nothing written"));
+  if (m_temp.isEmpty())
+    return makeError(ImageErrorKind::CannotCreate, QStringLiteral("nothing written"));
   // rename() replaces the destination in one step: readers see the old or the new file only.
   if (std::rename(localPath(m_temp).c_str(), localPath(m_final).c_str()) != 0) {
     const QString reason = QString::fromLocal8Bit(std::strerror(errno));
     discard();
-    return makeError(ImageErrorKind::CannotCreate, QStringLiteral("cannot create %1: %2").arg(m_final, reason));
+    return makeError(ImageErrorKind::CannotCreate,
+                     QStringLiteral("cannot create %1: %2").arg(m_final, reason));
   }
   unregisterTemporary(m_slot);
   m_slot = -1;
@@ -166,8 +172,9 @@ QString withSystemReason(const QString& message) {
 }
 
 ImageError writeFailure(const QString& name, int error) {
-  return makeError(ImageErrorKind::Other, QStringLiteral("cannot write %1: %2")
-                                              .arg(name, QString::fromLocal8Bit(std::strerror(error))));
+  return makeError(ImageErrorKind::Other,
+                   QStringLiteral("cannot write %1: %2")
+                       .arg(name, QString::fromLocal8Bit(std::strerror(error))));
 }
 
 ImageError writeWholeFile(const QString& path, const void* data, std::size_t size) {
@@ -273,12 +280,12 @@ Raster quantise(const VImage& in, int colors, bool dither) {
 }
 
 Raster bilevel(const VImage& in) {
-  static const int bayer[8][8] = {
-      {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
-      {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
-      {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
-      {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
-  VImage grey = in.has_alpha() ? in.extract_band(0, VImage::option()->set("n", in.bands() - 1)) : in;
+  static const int bayer[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+                                  {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+                                  {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+                                  {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
+  VImage grey =
+      in.has_alpha() ? in.extract_band(0, VImage::option()->set("n", in.bands() - 1)) : in;
   if (grey.bands() >= 3) grey = grey.colourspace(VIPS_INTERPRETATION_B_W);
   grey = grey.extract_band(0).cast(VIPS_FORMAT_UCHAR);
   const std::vector<std::uint8_t> samples = packedPixels(grey);
@@ -355,11 +362,13 @@ ImageError writeJpeg(const WorkImage& image, const QString& path, const Progress
     int width, height, bands;
   } raster{pixels.width(), pixels.height(), pixels.bands()};
   const auto* samples = static_cast<const std::uint8_t*>(pixels.data());
-  if (!samples) return makeError(ImageErrorKind::Other, detail::takeVipsError(QStringLiteral("no pixels")));
+  if (!samples)
+    return makeError(ImageErrorKind::Other, detail::takeVipsError(QStringLiteral("no pixels")));
   const auto resolution = detail::outputResolution(image);
 
   FILE* file = std::fopen(detail::localPath(path).c_str(), "wb");
-  if (!file) return makeError(ImageErrorKind::CannotCreate, QStringLiteral("cannot open %1").arg(path));
+  if (!file)
+    return makeError(ImageErrorKind::CannotCreate, QStringLiteral("cannot open %1").arg(path));
 
   jpeg_compress_struct cinfo;
   JpegErrorManager errors;
@@ -369,7 +378,8 @@ ImageError writeJpeg(const WorkImage& image, const QString& path, const Progress
   if (setjmp(errors.jump)) {
     jpeg_destroy_compress(&cinfo);
     std::fclose(file);
-    return makeError(ImageErrorKind::Other, detail::withSystemReason(QString::fromLatin1(errors.message)));
+    return makeError(ImageErrorKind::Other,
+                     detail::withSystemReason(QString::fromLatin1(errors.message)));
   }
   jpeg_create_compress(&cinfo);
   jpeg_stdio_dest(&cinfo, file);
@@ -429,8 +439,9 @@ ImageError writePng(const WorkImage& image, const QString& path, const ProgressF
         pixels = detail::toRgba(pixels);
         break;
       case 1:  // RGB, alpha dropped without blending
-        pixels = pixels.has_alpha() ? pixels.extract_band(0, VImage::option()->set("n", pixels.bands() - 1))
-                                    : pixels;
+        pixels = pixels.has_alpha()
+                     ? pixels.extract_band(0, VImage::option()->set("n", pixels.bands() - 1))
+                     : pixels;
         if (pixels.bands() == 1) pixels = VImage::bandjoin({pixels, pixels, pixels});
         break;
       case 2:
@@ -443,7 +454,8 @@ ImageError writePng(const WorkImage& image, const QString& path, const ProgressF
   if (palette) options->set("palette", true)->set("bitdepth", 8);
   // libpng output always carries a pHYs chunk: without a known resolution it says 72 dpi.
   const auto resolution = detail::outputResolution(image).value_or(detail::Resolution{72, 72});
-  pixels = pixels.copy(VImage::option()->set("xres", resolution.x / 25.4)->set("yres", resolution.y / 25.4));
+  pixels = pixels.copy(
+      VImage::option()->set("xres", resolution.x / 25.4)->set("yres", resolution.y / 25.4));
   pixels = pixels.copy(VImage::option()->set(
       "interpretation", pixels.bands() >= 3 ? VIPS_INTERPRETATION_sRGB : VIPS_INTERPRETATION_B_W));
   try {
@@ -460,19 +472,22 @@ ImageError writePng(const WorkImage& image, const QString& path, const ProgressF
   }
 }
 
-
 // The longest side each format holds: its header fields (GIF, JPEG), or what the ImageMagick
 // coders accept here (BMP, TGA, PSD, PCX; larger pictures stop the process inside the library).
 // 0: no limit below the decode limit. Icons are drawn at their table's sizes, never larger.
 int maxSideOf(TImageFormat format) {
   switch (format) {
-    case ifJpg: return 65500;
-    case ifGif: return 65535;
+    case ifJpg:
+      return 65500;
+    case ifGif:
+      return 65535;
     case ifBmp:
     case ifTga:
     case ifPsd:
-    case ifPcx: return 16000;
-    default: return 0;
+    case ifPcx:
+      return 16000;
+    default:
+      return 0;
   }
 }
 
@@ -480,16 +495,26 @@ ImageError encode(TImageFormat format, const WorkImage& image, const QString& te
                   const ProgressFn& progress) {
   const std::string local = detail::localPath(temp);
   switch (format) {
-    case ifJpg: return writeJpeg(image, temp, progress);
-    case ifPng: return writePng(image, temp, progress);
-    case ifTiff: return detail::writeTiffPage(image, local, false, progress);
-    case ifGif: return detail::writeGifFrame(image, local, false, false, progress);
-    case ifPdf: return detail::writePdfFile(image, temp, progress);
-    case ifBmp: return detail::writeMagick(image, temp, QStringLiteral("BMP3"), progress);
-    case ifTga: return detail::writeMagick(image, temp, QStringLiteral("TGA"), progress);
-    case ifPsd: return detail::writeMagick(image, temp, QStringLiteral("PSD"), progress);
-    case ifPcx: return detail::writeMagick(image, temp, QStringLiteral("PCX"), progress);
-    case ifIco: return detail::writeMagick(image, temp, QStringLiteral("ICO"), progress);
+    case ifJpg:
+      return writeJpeg(image, temp, progress);
+    case ifPng:
+      return writePng(image, temp, progress);
+    case ifTiff:
+      return detail::writeTiffPage(image, local, false, progress);
+    case ifGif:
+      return detail::writeGifFrame(image, local, false, false, progress);
+    case ifPdf:
+      return detail::writePdfFile(image, temp, progress);
+    case ifBmp:
+      return detail::writeMagick(image, temp, QStringLiteral("BMP3"), progress);
+    case ifTga:
+      return detail::writeMagick(image, temp, QStringLiteral("TGA"), progress);
+    case ifPsd:
+      return detail::writeMagick(image, temp, QStringLiteral("PSD"), progress);
+    case ifPcx:
+      return detail::writeMagick(image, temp, QStringLiteral("PCX"), progress);
+    case ifIco:
+      return detail::writeMagick(image, temp, QStringLiteral("ICO"), progress);
   }
   return makeError(ImageErrorKind::Other, QStringLiteral("unsupported output format"));
 }
@@ -507,7 +532,8 @@ ImageError saveImage(const WorkImage& image, const QString& path, const Progress
   if (!format)
     return makeError(ImageErrorKind::Other,
                      QStringLiteral("unsupported output format: %1").arg(QFileInfo(path).suffix()));
-  if (ImageError error = detail::checkSide(image, maxSideOf(*format), QFileInfo(path).suffix().toUpper()))
+  if (ImageError error =
+          detail::checkSide(image, maxSideOf(*format), QFileInfo(path).suffix().toUpper()))
     return error;
   OutputFile out(path);
   if (ImageError error = out.create()) return error;
@@ -520,12 +546,13 @@ ImageError saveImage(const WorkImage& image, const QString& path, const Progress
     // A regenerated EXIF thumbnail reads the pixels a second time: evaluate the pipeline into
     // memory once rather than run it twice.
     const MetadataRule& rule = image.writeParams().Metadata;
-    const bool thumbnail = *format == ifJpg && rule.RegenerateExifThumbnail &&
-                           rule.KeepExif && !image.readParams().Exif.isEmpty();
+    const bool thumbnail = *format == ifJpg && rule.RegenerateExifThumbnail && rule.KeepExif &&
+                           !image.readParams().Exif.isEmpty();
     WorkImage settled;
     if (thumbnail) {
       settled = image;
-      if (ImageError error = detail::materialise(image.impl().image, settled.impl().image, progress))
+      if (ImageError error =
+              detail::materialise(image.impl().image, settled.impl().image, progress))
         return named(error);
     }
     const WorkImage& source = thumbnail ? settled : image;

@@ -28,8 +28,8 @@ class OutputFile {
   // Creates the (empty) temporary file. CannotCreate when the folder is missing or refuses it,
   // or when the final path is a folder or a read-only file.
   ImageError create();
-  ImageError commit();     // renames into place; CannotCreate when that fails
-  void discard();          // removes the temporary file now
+  ImageError commit();  // renames into place; CannotCreate when that fails
+  void discard();       // removes the temporary file now
   const QString& tempPath() const { return m_temp; }
   const QString& finalPath() const { return m_final; }
   bool exists() const { return !m_temp.isEmpty(); }
@@ -48,9 +48,9 @@ struct Raster {
   int bands = 3;                     // direct samples per pixel
   std::vector<std::uint8_t> pixels;  // direct: width*height*bands; indexed: width*height
   bool indexed = false;
-  int indexBits = 8;                 // 1, 4 or 8 when indexed
-  std::vector<std::uint8_t> palette; // RGBA quadruples when indexed
-  int transparentIndex = -1;         // indexed: entry standing for transparency, -1 none
+  int indexBits = 8;                  // 1, 4 or 8 when indexed
+  std::vector<std::uint8_t> palette;  // RGBA quadruples when indexed
+  int transparentIndex = -1;          // indexed: entry standing for transparency, -1 none
 
   int paletteSize() const { return int(palette.size() / 4); }
 };
@@ -82,6 +82,7 @@ class RowProgress {
  public:
   RowProgress(const ProgressFn& progress, int rows) : m_progress(progress), m_rows(rows) {}
   bool row(int y);
+
  private:
   const ProgressFn& m_progress;
   int m_rows;
@@ -92,8 +93,8 @@ class RowProgress {
 // ImageErrorKind::Other, cancellation as Aborted.
 ImageError writeTiffPage(const WorkImage& image, const std::string& path, bool append,
                          const ProgressFn& progress);
-ImageError writeGifFrame(const WorkImage& image, const std::string& path, bool append,
-                         bool loop, const ProgressFn& progress);
+ImageError writeGifFrame(const WorkImage& image, const std::string& path, bool append, bool loop,
+                         const ProgressFn& progress);
 ImageError writeMagick(const WorkImage& image, const QString& path, const QString& format,
                        const ProgressFn& progress);
 ImageError writePdfFile(const WorkImage& image, const QString& path, const ProgressFn& progress);

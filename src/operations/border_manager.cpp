@@ -32,8 +32,9 @@ imaging::ImageError GrowCanvas(imaging::WorkImage& image, const TPBBorderManager
   // are refused here rather than overflow.
   const qint64 nw = qint64(w) + b.Left + b.Right, nh = qint64(h) + b.Top + b.Bottom;
   if (nw > kMaxBorderedSide || nh > kMaxBorderedSide || nw * nh > imaging::kMaxDecodedPixels)
-    return {imaging::ImageErrorKind::Other,
-            QStringLiteral("the border makes the picture too large: %1 x %2 pixels").arg(nw).arg(nh)};
+    return {
+        imaging::ImageErrorKind::Other,
+        QStringLiteral("the border makes the picture too large: %1 x %2 pixels").arg(nw).arg(nh)};
   imaging::ImageError err;
   // New columns on the left and rows at the top first, then on the right and at the bottom.
   if (b.Left > 0 || b.Top > 0)

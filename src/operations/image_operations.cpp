@@ -33,9 +33,8 @@ imaging::ImageError ProcCorrection(const TCorrectionInfo* Correct, imaging::Work
     if (auto err = imaging::toGrey(copy)) return err;
   }
   if (Correct->Brightness != 0 || Correct->Contrast != 0 || Correct->Saturation != 0) {
-    if (auto err = imaging::adjustBrightnessContrastSaturation(copy, Correct->Brightness,
-                                                               Correct->Contrast,
-                                                               Correct->Saturation))
+    if (auto err = imaging::adjustBrightnessContrastSaturation(
+            copy, Correct->Brightness, Correct->Contrast, Correct->Saturation))
       return err;
   }
   if (Correct->Blur > 0) {
@@ -47,8 +46,7 @@ imaging::ImageError ProcCorrection(const TCorrectionInfo* Correct, imaging::Work
       const int w = copy.width(), h = copy.height();
       const int smallHeight = static_cast<int>(std::max<std::int64_t>(
           1, RoundHalfEven(static_cast<long double>(h) * kConversionBlurWidth / w)));
-      if (auto err = imaging::resampleNoFilter(copy, kConversionBlurWidth, smallHeight))
-        return err;
+      if (auto err = imaging::resampleNoFilter(copy, kConversionBlurWidth, smallHeight)) return err;
       if (auto err = imaging::blur(copy, Correct->Blur)) return err;
       if (auto err = imaging::resampleNoFilter(copy, w, h)) return err;
     }
@@ -75,8 +73,7 @@ imaging::ImageError ProcRotate(const QString& srcFile, const TRotateInfoList* li
 
 // ---- Crop ---------------------------------------------------------------------------------
 
-bool CropRectangle(const TCropInfo* PCrop, int width, int height, int& x, int& y, int& w,
-                   int& h) {
+bool CropRectangle(const TCropInfo* PCrop, int width, int height, int& x, int& y, int& w, int& h) {
   if (!PCrop || width <= 0 || height <= 0) return false;
   std::int64_t x0 = 0, y0 = 0, cw = 0, ch = 0;
   if (PCrop->PCropAuto) {
@@ -163,8 +160,8 @@ void AddRotation(TRotateInfoList& List, const QString& Path, float Degrees) {
   }
   TRotateInfo& entry = List.InfoList[static_cast<std::size_t>(index)];
   const long double sum = static_cast<long double>(entry.Rotate) + Degrees;
-  entry.Rotate = sum >= 360 ? static_cast<float>(RoundHalfEven(sum) % 360)
-                            : static_cast<float>(sum);
+  entry.Rotate =
+      sum >= 360 ? static_cast<float>(RoundHalfEven(sum) % 360) : static_cast<float>(sum);
 }
 
 float GetRotation(const TRotateInfoList& List, const QString& Path) {

@@ -1,9 +1,9 @@
 #include "resize_geometry.h"
 
 #include <algorithm>
-#include <limits>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "utility.h"
@@ -27,8 +27,8 @@ int RoundToInt(long double value) {
 // A size sum kept within int: huge border values from a job or a profile stay huge (and are
 // refused by the size checks) instead of wrapping around.
 int saturated(qint64 value) {
-  return static_cast<int>(std::clamp<qint64>(value, std::numeric_limits<int>::min(),
-                                             std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void AddBorder(const TBorderInfo* border, int rw, int rh, int& w, int& h) {
@@ -54,17 +54,18 @@ std::int32_t FilterCodeOf(const TResizeInfo& info) {
   return 1;
 }
 
-bool HasPayload(const TResizeInfo* info) {
-  return info && (info->bySize() || info->byPercent());
-}
+bool HasPayload(const TResizeInfo* info) { return info && (info->bySize() || info->byPercent()); }
 
 }  // namespace
 
 imaging::ResampleFilter ResampleFilterOf(std::int32_t filterCode) {
   switch (filterCode) {
-    case 0: return imaging::ResampleFilter::Nearest;
-    case 2: return imaging::ResampleFilter::Bicubic;
-    default: return imaging::ResampleFilter::Bilinear;
+    case 0:
+      return imaging::ResampleFilter::Nearest;
+    case 2:
+      return imaging::ResampleFilter::Bicubic;
+    default:
+      return imaging::ResampleFilter::Bilinear;
   }
 }
 
@@ -76,7 +77,7 @@ const TResizeGeometry& ResizeGeometry() {
 // ---- Geometry -----------------------------------------------------------------------------
 
 void TResizeGeometry::GetResizeSize(int Ow, int Oh, const TResizeInfo* Info, int& Width,
-                                     int& Height) const {
+                                    int& Height) const {
   if (!HasPayload(Info)) {
     Width = Ow;
     Height = Oh;
@@ -124,7 +125,7 @@ void TResizeGeometry::GetResizeSize(int Ow, int Oh, const TResizeInfo* Info, int
 }
 
 void TResizeGeometry::GetResampleSize(int Ow, int Oh, const TResizeInfo* Info, int& Width,
-                                       int& Height) const {
+                                      int& Height) const {
   GetResizeSize(Ow, Oh, Info, Width, Height);
   if (!HasPayload(Info)) return;
   if (const TBySizeInfo* s = Info->bySize()) {
@@ -148,8 +149,7 @@ void TResizeGeometry::FitCrop(int Ow, int Oh, int Iw, int Ih, int& W, int& H) co
 }
 
 void TResizeGeometry::GetTargertSize(const TResizeInfo* PRs, const TBorderInfo* Pb,
-                                      const imaging::ReadParams& Params, int& Tw,
-                                      int& Th) const {
+                                     const imaging::ReadParams& Params, int& Tw, int& Th) const {
   const int ow = Params.OriginalWidth, oh = Params.OriginalHeight;
   int w = ow, h = oh, rw = ow, rh = oh;
   if (PRs) {
@@ -172,7 +172,7 @@ void TResizeGeometry::GetTargertSize(const TResizeInfo* PRs, const TBorderInfo* 
 // ---- Image steps --------------------------------------------------------------------------
 
 imaging::ImageError TResizeGeometry::ResampleImage(const TResizeInfo* Info,
-                                                    imaging::WorkImage& image) const {
+                                                   imaging::WorkImage& image) const {
   if (!HasPayload(Info) || image.isEmpty()) return {};
   // Sizes come from the image as loaded. When the reader reduced it while decoding, that is
   // the page's stored size: the bitmap is already (close to) the resample size, and computing
@@ -198,15 +198,15 @@ imaging::ImageError TResizeGeometry::ResampleImage(const TResizeInfo* Info,
     fw = std::max(fw, 1);
     fh = std::max(fh, 1);
     if (fw != image.width() || fh != image.height())
-      return imaging::resizeCanvas(image, fw, fh, imaging::HAlign::Center,
-                                   imaging::VAlign::Center, image.background());
+      return imaging::resizeCanvas(image, fw, fh, imaging::HAlign::Center, imaging::VAlign::Center,
+                                   image.background());
   }
   return {};
 }
 
 imaging::ImageError TResizeGeometry::ResizeImage(const TResizeInfo* Info,
-                                                  const TBorderInfo* BorderInfo,
-                                                  imaging::WorkImage& image) const {
+                                                 const TBorderInfo* BorderInfo,
+                                                 imaging::WorkImage& image) const {
   if (!HasPayload(Info) || image.isEmpty()) return {};
   const TBySizeInfo* s = Info->bySize();
   if (!s || (s->Rule != 2 && s->Rule != 3)) return {};

@@ -162,8 +162,7 @@ bool TPBResizeManager::LoadResizePreset(QString* errorMessage) {
   if (FPresetPath.isEmpty()) return true;
   const QDir dir(FPresetPath);
   // Hidden and system entries count too; name order keeps the lists the same on every run.
-  const QStringList names =
-      dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
   for (const QString& name : names) {
     if (QFileInfo(name).suffix().toLower() != QLatin1String("xml")) continue;
     ParsedPreset parsed = ParsePresetFile(FPresetPath + name);

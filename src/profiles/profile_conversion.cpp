@@ -311,21 +311,27 @@ TFormatInfo DefaultFormatInfo(TImageFormat format) {
       jpeg.KeepIptc = true;
       return jpeg;
     }
-    case ifBmp: return TBmpInfo{.ColorMode = -1, .Compression = 0};
-    case ifPng: return TPngInfo{.ColorMode = -1, .Compression = 5};
+    case ifBmp:
+      return TBmpInfo{.ColorMode = -1, .Compression = 0};
+    case ifPng:
+      return TPngInfo{.ColorMode = -1, .Compression = 5};
     case ifPdf: {
       TPdfFormatInfo pdf;
       PdfPageSizeOfIndex(4, pdf.PageW, pdf.pageH);  // A4
       pdf.Creator = QStringLiteral("Talvenor");
       return pdf;
     }
-    case ifTga: return TTgaInfo{};
+    case ifTga:
+      return TTgaInfo{};
     case ifTiff:
       return TTiffInfo{
           .JpegQuality = 80, .ZipLevel = 1, .UpdateExifThumbnail = true, .KeepIptc = true};
-    case ifGif: return TGifInfo{.DelayTime = 10};
-    case ifPsd: return TPsdInfo{};
-    default: return std::monostate{};
+    case ifGif:
+      return TGifInfo{.DelayTime = 10};
+    case ifPsd:
+      return TPsdInfo{};
+    default:
+      return std::monostate{};
   }
 }
 

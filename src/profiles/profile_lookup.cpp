@@ -13,7 +13,8 @@ ProfileMatch FindProfileByName(const std::vector<TProfile>& profiles, const QStr
     if (p.Name.compare(name, Qt::CaseInsensitive) == 0) loose.push_back(&p);
   }
   if (loose.size() == 1) return {*loose.front(), {}};
-  if (loose.empty()) return {std::nullopt, QStringLiteral("no profile named %1").arg(QuotedText(name))};
+  if (loose.empty())
+    return {std::nullopt, QStringLiteral("no profile named %1").arg(QuotedText(name))};
   QStringList candidates;
   for (const TProfile* p : loose) candidates << QuotedText(p->Name);
   return {std::nullopt, QStringLiteral("several profiles match %1: %2")

@@ -28,7 +28,8 @@ void TPBImageLayer::LoadSrcBitmap() {
   if (!(w < FThumbWidth && h < FThumbHeight)) {
     int tw = w, th = h;
     FitInside(w, h, FThumbWidth, FThumbHeight, tw, th);
-    if ((tw != w || th != h) && imaging::resample(picture, tw, th, imaging::ResampleFilter::Bicubic)) {
+    if ((tw != w || th != h) &&
+        imaging::resample(picture, tw, th, imaging::ResampleFilter::Bicubic)) {
       FBmp = QImage();
       return;
     }

@@ -74,8 +74,10 @@ void DrawBitmapScaled(QPainter& graphics, const QImage& source, const QRectF& ta
   const double sx = std::hypot(m.m11(), m.m12()) * target.width() / source.width();
   const double sy = std::hypot(m.m21(), m.m22()) * target.height() / source.height();
   if (sx < 0.5 || sy < 0.5) {
-    const int w = std::max(1, static_cast<int>(std::ceil(target.width() * std::hypot(m.m11(), m.m12()))));
-    const int h = std::max(1, static_cast<int>(std::ceil(target.height() * std::hypot(m.m21(), m.m22()))));
+    const int w =
+        std::max(1, static_cast<int>(std::ceil(target.width() * std::hypot(m.m11(), m.m12()))));
+    const int h =
+        std::max(1, static_cast<int>(std::ceil(target.height() * std::hypot(m.m21(), m.m22()))));
     graphics.drawImage(target, ScaledHighQuality(source, w, h));
   } else {
     graphics.drawImage(target, source);
@@ -93,7 +95,8 @@ PointF TPBLayer::RotatePoint(PointF p, PointF axis, double degrees) {
   const double t = degrees * std::numbers::pi / 180.0;
   const double c = std::cos(t), s = std::sin(t);
   const double dx = p.X - axis.X, dy = p.Y - axis.Y;
-  return {static_cast<float>(axis.X + dx * c - dy * s), static_cast<float>(axis.Y + dx * s + dy * c)};
+  return {static_cast<float>(axis.X + dx * c - dy * s),
+          static_cast<float>(axis.Y + dx * s + dy * c)};
 }
 
 // ---- Settings ---------------------------------------------------------------------------------
@@ -282,7 +285,8 @@ void TPBLayer::Move(float x, float y) {
 }
 
 bool TPBLayer::CursorInRect(int x, int y) const {
-  const PointF p = RotatePoint({static_cast<float>(x), static_cast<float>(y)}, FAxis, 360 - FRotate);
+  const PointF p =
+      RotatePoint({static_cast<float>(x), static_cast<float>(y)}, FAxis, 360 - FRotate);
   return FX <= p.X && p.X < FX + FWidth && FY <= p.Y && p.Y < FY + FHeight;
 }
 
@@ -339,9 +343,9 @@ void TPBLayer::RenderBody(QPainter& graphics, bool floatShadowRect) {
   const qreal baseOpacity = graphics.opacity();
   if (FShadowEnable && !FShadowBmp.isNull()) {
     const QRectF shadowRect =
-        floatShadowRect ? QRectF(FX + FShadowX, FY + FShadowY, FWidth, FHeight)
-                        : QRectF(roundI(FX + FShadowX), roundI(FY + FShadowY), roundI(FWidth),
-                                 roundI(FHeight));
+        floatShadowRect
+            ? QRectF(FX + FShadowX, FY + FShadowY, FWidth, FHeight)
+            : QRectF(roundI(FX + FShadowX), roundI(FY + FShadowY), roundI(FWidth), roundI(FHeight));
     graphics.setOpacity(baseOpacity * std::clamp(FShadowOpacity, 0, 100) / 100.0);
     DrawBitmapScaled(graphics, FShadowBmp, shadowRect);
   }

@@ -186,8 +186,10 @@ void TPBTextLayer::UpdateTextShadow() {
     QPainter p(&coverage);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    QPainterPath path = QTransform::fromScale(1 / s, 1 / s).map(
-        textPath(m, FLayoutWidth > 0 ? FLayoutWidth : static_cast<float>(roundI(m.Width))));
+    QPainterPath path =
+        QTransform::fromScale(1 / s, 1 / s)
+            .map(
+                textPath(m, FLayoutWidth > 0 ? FLayoutWidth : static_cast<float>(roundI(m.Width))));
     QPen pen(Qt::white, m.PenWidth / s);
     pen.setJoinStyle(Qt::RoundJoin);
     if (FEdgeEnable && m.PenWidth > 0) p.strokePath(path, pen);

@@ -31,12 +31,12 @@ class TPBTextLayer : public TPBLayer {
 
   // The geometry of the laid-out text block in pixels (before any thumb reduction).
   struct TextMetrics {
-    float Width = 0;           // the widest line box
-    float Height = 0;          // Hmax + (lines - 1) * LinePitch + lines * EdgeHeight
-    float LinePitch = 0;       // L, the em size in pixels
-    float CharAdvance = 0;     // k / 0.4: the advance of one character ("aa" minus "a")
-    float EdgeHeight = 0;      // 0.4 * k
-    float PenWidth = 0;        // k * PenThickness / 100
+    float Width = 0;                // the widest line box
+    float Height = 0;               // Hmax + (lines - 1) * LinePitch + lines * EdgeHeight
+    float LinePitch = 0;            // L, the em size in pixels
+    float CharAdvance = 0;          // k / 0.4: the advance of one character ("aa" minus "a")
+    float EdgeHeight = 0;           // 0.4 * k
+    float PenWidth = 0;             // k * PenThickness / 100
     std::vector<float> LineWidths;  // box width per line (0 for an empty line)
   };
 

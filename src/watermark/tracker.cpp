@@ -21,15 +21,24 @@ void TPBTracker::Init(std::uint32_t color) {
 QPointF TPBTracker::nodePoint(TTrackerNode node) const {
   const qreal x = FParent->X(), y = FParent->Y(), w = FParent->Width(), h = FParent->Height();
   switch (node) {
-    case tnNW: return {x, y};
-    case tnNC: return {x + w / 2, y};
-    case tnNE: return {x + w, y};
-    case tnCW: return {x, y + h / 2};
-    case tnCE: return {x + w, y + h / 2};
-    case tnSW: return {x, y + h};
-    case tnSC: return {x + w / 2, y + h};
-    case tnSE: return {x + w, y + h};
-    default: return {};
+    case tnNW:
+      return {x, y};
+    case tnNC:
+      return {x + w / 2, y};
+    case tnNE:
+      return {x + w, y};
+    case tnCW:
+      return {x, y + h / 2};
+    case tnCE:
+      return {x + w, y + h / 2};
+    case tnSW:
+      return {x, y + h};
+    case tnSC:
+      return {x + w / 2, y + h};
+    case tnSE:
+      return {x + w, y + h};
+    default:
+      return {};
   }
 }
 

@@ -19,7 +19,18 @@ namespace talvenor {
 class TPBLayer;
 
 // The handles of the tracker, in this order; tnRotate is the rotate handle, tnNone no handle.
-enum TTrackerNode : std::uint8_t { tnNW, tnNC, tnNE, tnCW, tnCE, tnSW, tnSC, tnSE, tnRotate, tnNone };
+enum TTrackerNode : std::uint8_t {
+  tnNW,
+  tnNC,
+  tnNE,
+  tnCW,
+  tnCE,
+  tnSW,
+  tnSC,
+  tnSE,
+  tnRotate,
+  tnNone
+};
 
 class TPBTracker {
  public:

@@ -122,8 +122,8 @@ imaging::ImageError WatermarkStep::ProcWatermark(TWatermarkInfo* info, int sourc
       const int lines = static_cast<int>(layer->Text().size());
       if (lines < 1) return;
       QFont font = layer->Font();
-      font.setPointSize(static_cast<int>(
-          std::max<std::int64_t>(1, RoundHalfEven(static_cast<long double>(layer->Height()) / lines))));
+      font.setPointSize(static_cast<int>(std::max<std::int64_t>(
+          1, RoundHalfEven(static_cast<long double>(layer->Height()) / lines))));
       layer->SetFont(font);
     };
     if (twm.Mode == wmManual) {
@@ -148,8 +148,8 @@ imaging::ImageError WatermarkStep::ProcWatermark(TWatermarkInfo* info, int sourc
     QRectF touched;
     for (TPBLayerObject* entry : {imageEntry, textEntry})
       if (entry) touched = touched.united(entry->Layer()->RenderBounds());
-    const QRect region =
-        touched.intersected(picture).toAlignedRect().intersected(QRect(0, 0, image.width(), image.height()));
+    const QRect region = touched.intersected(picture).toAlignedRect().intersected(
+        QRect(0, 0, image.width(), image.height()));
     if (!region.isEmpty()) {
       QImage overlay(region.size(), QImage::Format_RGBA8888_Premultiplied);
       overlay.fill(Qt::transparent);

@@ -73,17 +73,19 @@ TEST(CliConvert, ParallelRunWritesTheSameBytesAsOneJob) {
     const char* name;
     int w, h;
     bool alpha;
-  } files[] = {{"p1.png", 120, 90, false}, {"p2.jpg", 64, 128, false}, {"p3.png", 100, 100, true},
-               {"one/same.png", 80, 60, false}, {"two/same.png", 60, 80, false},
-               {"p4.bmp", 90, 40, false}, {"p5.tif", 50, 70, false}};
+  } files[] = {{"p1.png", 120, 90, false},      {"p2.jpg", 64, 128, false},
+               {"p3.png", 100, 100, true},      {"one/same.png", 80, 60, false},
+               {"two/same.png", 60, 80, false}, {"p4.bmp", 90, 40, false},
+               {"p5.tif", 50, 70, false}};
   int seed = 0;
   for (const auto& f : files) {
     sources << dir.file(QString::fromUtf8(f.name));
     makeImage(sources.back(), f.w, f.h, ++seed, f.alpha);
   }
   // Both "same" sources target same.jpg: with overwrite, the later one must win in both runs.
-  const QStringList common = {"--format", "jpg", "--resize", "50%", "--quality", "70",
-                              "--text", "{Original_Name} {Counter}", "--on-exists", "overwrite"};
+  const QStringList common = {"--format",    "jpg",      "--resize", "50%",
+                              "--quality",   "70",       "--text",   "{Original_Name} {Counter}",
+                              "--on-exists", "overwrite"};
   ASSERT_EQ(convert(common + QStringList{"--jobs", "1", "--out", dir.file("serial")} + sources),
             kExitAllConverted);
   ASSERT_EQ(convert(common + QStringList{"--jobs", "2", "--out", dir.file("parallel")} + sources),
@@ -103,7 +105,8 @@ TEST(CliConvert, RenamePatternNumbersOutputsInListOrder) {
   const QStringList sources = {dir.file("c.png"), dir.file("a.png"), dir.file("b.png")};
   for (int i = 0; i < sources.size(); ++i) makeImage(sources[i], 10 + i, 10, i);
   ASSERT_EQ(convert(QStringList{"--format", "png", "--rename", "{Original_Name}_{Counter}",
-                                "--jobs", "2", "--out", dir.file("out")} + sources),
+                                "--jobs", "2", "--out", dir.file("out")} +
+                    sources),
             kExitAllConverted);
   EXPECT_EQ(sizeOf(dir.file("out/c_001.png")), QSize(10, 10));
   EXPECT_EQ(sizeOf(dir.file("out/a_002.png")), QSize(11, 10));
@@ -204,9 +207,11 @@ TEST(CliConvert, ExitCodes) {
       {"one document as jpg", {"--in-one-doc", "x", dir.file("good.png")}, kExitUsage},
       {"missing profile", {"--profile", dir.file("none.xml"), dir.file("good.png")}, kExitUsage},
       {"all converted", {"--out", dir.file("o1"), dir.file("good.png")}, kExitAllConverted},
-      {"one broken", {"--out", dir.file("o2"), dir.file("good.png"), dir.file("broken.png")},
+      {"one broken",
+       {"--out", dir.file("o2"), dir.file("good.png"), dir.file("broken.png")},
        kExitSomeFailed},
-      {"one missing", {"--out", dir.file("o3"), dir.file("good.png"), dir.file("gone.png")},
+      {"one missing",
+       {"--out", dir.file("o3"), dir.file("good.png"), dir.file("gone.png")},
        kExitSomeFailed},
   };
   for (const auto& c : cases) EXPECT_EQ(convert(c.args), c.code) << c.name;
@@ -219,7 +224,8 @@ TEST(CliConvert, ExitCodes) {
 int convertCapturingErrors(const QStringList& args, const QString& file, QStringList& lines) {
   std::fflush(stderr);
   const int saved = ::dup(STDERR_FILENO);
-  const int capture = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int capture =
+      ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   EXPECT_GE(capture, 0);
   ::dup2(capture, STDERR_FILENO);
   ::close(capture);
@@ -243,10 +249,10 @@ TEST(CliConvert, FailedSourceLineNamesTheReason) {
   for (const char* jobs : {"1", "2"}) {
     const QString out = dir.file(QStringLiteral("out%1").arg(jobs));
     QStringList lines;
-    const int code = convertCapturingErrors({"--jobs", jobs, "--format", "png", "--out", out,
-                                             dir.file("cut.jpg"), dir.file("good.png"),
-                                             dir.file("stub.jpg")},
-                                            dir.file(".stderr"), lines);
+    const int code =
+        convertCapturingErrors({"--jobs", jobs, "--format", "png", "--out", out,
+                                dir.file("cut.jpg"), dir.file("good.png"), dir.file("stub.jpg")},
+                               dir.file(".stderr"), lines);
     EXPECT_EQ(code, kExitSomeFailed);
     QStringList failedLines;
     for (const QString& line : lines)
@@ -254,7 +260,8 @@ TEST(CliConvert, FailedSourceLineNamesTheReason) {
     ASSERT_EQ(failedLines.size(), 2) << lines.join(u'\n').toStdString();
     const QStringList damaged = {dir.file("cut.jpg"), dir.file("stub.jpg")};
     for (int i = 0; i < 2; ++i) {
-      const QString prefix = QStringLiteral("failed: %1: corrupt or truncated image: ").arg(damaged[i]);
+      const QString prefix =
+          QStringLiteral("failed: %1: corrupt or truncated image: ").arg(damaged[i]);
       EXPECT_TRUE(failedLines[i].startsWith(prefix)) << failedLines[i].toStdString();
       EXPECT_GT(failedLines[i].size(), prefix.size()) << "the library's words follow";
       // Each of the library's lines is said once, however many layers repeated it.
@@ -320,8 +327,8 @@ TEST(CliConvert, ProfileMatchesTheSameSettingsInAJobFile) {
                 "Color": 255},
     "ConvertMode": "cmNormalMode"
   })")
-                             .arg(dir.file("jobfile"), sources[0], sources[1])
-                             .toUtf8();
+                              .arg(dir.file("jobfile"), sources[0], sources[1])
+                              .toUtf8();
   JobFile jobFile;
   QString error;
   ASSERT_TRUE(ParseJob(json, dir.path(), jobFile, error)) << error.toStdString();
@@ -348,9 +355,10 @@ TEST(CliConvert, SummaryAndFailedLinesComeFromTheReports) {
   const QByteArray jpeg = test::fileBytes(dir.file("whole.jpg"));
   test::writeBytes(dir.file("cut.jpg"), jpeg.left(jpeg.size() / 3));
   test::writeBytes(dir.file("notes.png"), "no picture in here");
-  QByteArray bomb("GIF89a\x60\xEA\x60\xEA\x00\x00\x00,\x00\x00\x00\x00\x60\xEA\x60\xEA\x00"
-                  "\x02\x02\x4C\x01\x00;",
-                  29);
+  QByteArray bomb(
+      "GIF89a\x60\xEA\x60\xEA\x00\x00\x00,\x00\x00\x00\x00\x60\xEA\x60\xEA\x00"
+      "\x02\x02\x4C\x01\x00;",
+      29);
   test::writeBytes(dir.file("bomb.gif"), bomb);  // claims 60000 x 60000 pixels
   for (const char* jobs : {"1", "2"}) {
     SCOPED_TRACE(jobs);
@@ -363,12 +371,12 @@ TEST(CliConvert, SummaryAndFailedLinesComeFromTheReports) {
     EXPECT_EQ(code, kExitSomeFailed);
     const QStringList failed = lines.filter(QRegularExpression("^failed: "));
     ASSERT_EQ(failed.size(), 3) << lines.join(u'\n').toStdString();
-    EXPECT_TRUE(failed[0].startsWith("failed: " + dir.file("cut.jpg") +
-                                     ": corrupt or truncated image: "));
-    EXPECT_TRUE(failed[1].startsWith("failed: " + dir.file("notes.png") +
-                                     ": unsupported image format"));
-    EXPECT_TRUE(failed[2].startsWith("failed: " + dir.file("bomb.gif") +
-                                     ": image too large to decode: "));
+    EXPECT_TRUE(
+        failed[0].startsWith("failed: " + dir.file("cut.jpg") + ": corrupt or truncated image: "));
+    EXPECT_TRUE(
+        failed[1].startsWith("failed: " + dir.file("notes.png") + ": unsupported image format"));
+    EXPECT_TRUE(
+        failed[2].startsWith("failed: " + dir.file("bomb.gif") + ": image too large to decode: "));
     EXPECT_TRUE(lines.last().startsWith("1 of 4 image(s) converted, 0 skipped, 3 failed"))
         << lines.last().toStdString();
   }

@@ -76,7 +76,8 @@ TEST_F(RunEngine, MultiPageSourcesWriteOneFilePerPageAndCountOnce) {
     // Page p lands in (p) — or in D.jpg itself for the first page of a fresh destination.
     // (GIF frames are all read at the animation's screen size.)
     if (c.kind == DocumentWriter::Kind::Tiff) {
-      const QString first = c.destinationExists ? QStringLiteral("D(0).jpg") : QStringLiteral("D.jpg");
+      const QString first =
+          c.destinationExists ? QStringLiteral("D(0).jpg") : QStringLiteral("D.jpg");
       EXPECT_EQ(test::imageSize(at(first)), sizes[0]);
       EXPECT_EQ(test::imageSize(at("D(1).jpg")), sizes[1]);
       EXPECT_EQ(test::imageSize(at("D(2).jpg")), sizes[2]);
@@ -352,7 +353,8 @@ TEST(RunEngineInProcess, AWriteCancelledHalfWayKeepsTheOldDestinationAndLeavesNo
     EXPECT_EQ(result.Converted, 0);
     EXPECT_EQ(result.Total, 1);
     EXPECT_EQ(test::fileBytes(des), QByteArray("old picture"));
-    EXPECT_EQ(test::filesIn(scratch.path()), QStringList({"big.png", QStringLiteral("out.") + ext}));
+    EXPECT_EQ(test::filesIn(scratch.path()),
+              QStringList({"big.png", QStringLiteral("out.") + ext}));
   }
 }
 

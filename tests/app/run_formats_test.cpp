@@ -31,8 +31,9 @@ void makeGradient(const QString& path, int width, int height, bool alpha = false
   QImage q(width, height, QImage::Format_ARGB32);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      q.setPixel(x, y, qRgba(x * 255 / width, y * 255 / height, (x + y) % 256,
-                             alpha && x < width / 2 ? 0 : 255));
+      q.setPixel(x, y,
+                 qRgba(x * 255 / width, y * 255 / height, (x + y) % 256,
+                       alpha && x < width / 2 ? 0 : 255));
   imaging::WorkImage image;
   ASSERT_TRUE(imaging::fromQImage(image, alpha ? q : q.convertToFormat(QImage::Format_RGB32)).ok());
   ASSERT_TRUE(imaging::saveImage(image, path).ok());
@@ -61,53 +62,182 @@ TEST_F(RunFormats, WriterParametersShowInTheFilesIndependentToolsRead) {
     std::vector<const char*> absent;
   };
   const std::vector<Case> cases = {
-      {"jpeg q83 progressive", "ifJpg", "jpg", R"({"Quality": 83, "Progressive": true})", false,
-       "identify", {R"(Quality: 83$)", R"(Interlace: JPEG$)"}, {}},
-      {"jpeg q40 baseline", "ifJpg", "jpg", R"({"Quality": 40, "OptimalHuffman": true})", false,
-       "identify", {R"(Quality: 40$)", R"(Interlace: None$)"}, {}},
-      {"png interlaced, alpha added", "ifPng", "png", R"({"Interlaced": true, "ColorMode": 0})",
-       false, "identify", {R"(Interlace: PNG$)", R"(png:IHDR.color_type: 6 )"}, {}},
-      {"png alpha dropped", "ifPng", "png", R"({"ColorMode": 1, "Compression": 9, "Filter": 2})",
-       true, "identify", {R"(Interlace: None$)", R"(png:IHDR.color_type: 2 )"}, {}},
-      {"png palette", "ifPng", "png", R"({"ColorMode": 2})", false, "identify",
-       {R"(png:IHDR.color_type: 3 )"}, {}},
-      {"gif", "ifGif", "gif", R"({"DelayTime": 25, "Interlaced": true})", false, "identify",
-       {R"(Delay: 25x100$)", R"(Dispose: Previous$)", R"(Interlace: GIF$)"}, {}},
-      {"gif not interlaced", "ifGif", "gif", R"({"DelayTime": 7})", false, "identify",
-       {R"(Delay: 7x100$)", R"(Interlace: None$)"}, {}},
-      {"bmp 24-bit", "ifBmp", "bmp", R"({"ColorMode": 0, "Compression": 0})", false, "identify",
-       {R"(Compression: None$)", R"(Type: TrueColor$)"}, {}},
-      {"bmp 256 colours rle", "ifBmp", "bmp", R"({"ColorMode": 1, "Compression": 1})", false,
-       "identify", {R"(Compression: RLE$)", R"(Type: Palette$)"}, {}},
-      {"tga rle keeps alpha", "ifTga", "tga", R"({"Compressed": 1})", true, "identify",
-       {R"(Compression: RLE$)", R"(Alpha: )"}, {}},
-      {"tga plain rgb", "ifTga", "tga", R"({"Compressed": 0, "ColorMode": 1})", true, "identify",
-       {R"(Compression: None$)"}, {R"(Alpha: )"}},
-      {"pcx 24-bit", "ifPcx", "pcx", R"({"Compression": 1, "ColorMode": 0})", false, "identify",
-       {R"(Type: TrueColor$)"}, {}},
-      {"pcx 256 colours", "ifPcx", "pcx", R"({"Compression": 0, "ColorMode": 1})", false,
-       "identify", {R"(Type: Palette$)"}, {}},
+      {"jpeg q83 progressive",
+       "ifJpg",
+       "jpg",
+       R"({"Quality": 83, "Progressive": true})",
+       false,
+       "identify",
+       {R"(Quality: 83$)", R"(Interlace: JPEG$)"},
+       {}},
+      {"jpeg q40 baseline",
+       "ifJpg",
+       "jpg",
+       R"({"Quality": 40, "OptimalHuffman": true})",
+       false,
+       "identify",
+       {R"(Quality: 40$)", R"(Interlace: None$)"},
+       {}},
+      {"png interlaced, alpha added",
+       "ifPng",
+       "png",
+       R"({"Interlaced": true, "ColorMode": 0})",
+       false,
+       "identify",
+       {R"(Interlace: PNG$)", R"(png:IHDR.color_type: 6 )"},
+       {}},
+      {"png alpha dropped",
+       "ifPng",
+       "png",
+       R"({"ColorMode": 1, "Compression": 9, "Filter": 2})",
+       true,
+       "identify",
+       {R"(Interlace: None$)", R"(png:IHDR.color_type: 2 )"},
+       {}},
+      {"png palette",
+       "ifPng",
+       "png",
+       R"({"ColorMode": 2})",
+       false,
+       "identify",
+       {R"(png:IHDR.color_type: 3 )"},
+       {}},
+      {"gif",
+       "ifGif",
+       "gif",
+       R"({"DelayTime": 25, "Interlaced": true})",
+       false,
+       "identify",
+       {R"(Delay: 25x100$)", R"(Dispose: Previous$)", R"(Interlace: GIF$)"},
+       {}},
+      {"gif not interlaced",
+       "ifGif",
+       "gif",
+       R"({"DelayTime": 7})",
+       false,
+       "identify",
+       {R"(Delay: 7x100$)", R"(Interlace: None$)"},
+       {}},
+      {"bmp 24-bit",
+       "ifBmp",
+       "bmp",
+       R"({"ColorMode": 0, "Compression": 0})",
+       false,
+       "identify",
+       {R"(Compression: None$)", R"(Type: TrueColor$)"},
+       {}},
+      {"bmp 256 colours rle",
+       "ifBmp",
+       "bmp",
+       R"({"ColorMode": 1, "Compression": 1})",
+       false,
+       "identify",
+       {R"(Compression: RLE$)", R"(Type: Palette$)"},
+       {}},
+      {"tga rle keeps alpha",
+       "ifTga",
+       "tga",
+       R"({"Compressed": 1})",
+       true,
+       "identify",
+       {R"(Compression: RLE$)", R"(Alpha: )"},
+       {}},
+      {"tga plain rgb",
+       "ifTga",
+       "tga",
+       R"({"Compressed": 0, "ColorMode": 1})",
+       true,
+       "identify",
+       {R"(Compression: None$)"},
+       {R"(Alpha: )"}},
+      {"pcx 24-bit",
+       "ifPcx",
+       "pcx",
+       R"({"Compression": 1, "ColorMode": 0})",
+       false,
+       "identify",
+       {R"(Type: TrueColor$)"},
+       {}},
+      {"pcx 256 colours",
+       "ifPcx",
+       "pcx",
+       R"({"Compression": 0, "ColorMode": 1})",
+       false,
+       "identify",
+       {R"(Type: Palette$)"},
+       {}},
       {"psd", "ifPsd", "psd", R"({})", true, "identify", {R"(Format: PSD )", R"(Alpha: )"}, {}},
-      {"tiff none", "ifTiff", "tif", R"({"Compression": 0})", false, "tiffinfo",
-       {R"(Compression Scheme: None$)"}, {}},
-      {"tiff lzw", "ifTiff", "tif", R"({"Compression": 5, "JpegQuality": 10})", false, "tiffinfo",
-       {R"(Compression Scheme: LZW$)"}, {}},
-      {"tiff jpeg", "ifTiff", "tif", R"({"Compression": 7, "JpegQuality": 60})", false,
-       "tiffinfo", {R"(Compression Scheme: JPEG$)"}, {}},
-      {"tiff packbits", "ifTiff", "tif", R"({"Compression": 8})", false, "tiffinfo",
-       {R"(Compression Scheme: PackBits$)"}, {}},
-      {"tiff zip", "ifTiff", "tif", R"({"Compression": 9, "ZipLevel": 9})", false, "tiffinfo",
-       {R"(Compression Scheme: AdobeDeflate$)"}, {}},
-      {"tiff deflate", "ifTiff", "tif", R"({"Compression": 10})", false, "tiffinfo",
-       {R"(Compression Scheme: Deflate$)"}, {}},
+      {"tiff none",
+       "ifTiff",
+       "tif",
+       R"({"Compression": 0})",
+       false,
+       "tiffinfo",
+       {R"(Compression Scheme: None$)"},
+       {}},
+      {"tiff lzw",
+       "ifTiff",
+       "tif",
+       R"({"Compression": 5, "JpegQuality": 10})",
+       false,
+       "tiffinfo",
+       {R"(Compression Scheme: LZW$)"},
+       {}},
+      {"tiff jpeg",
+       "ifTiff",
+       "tif",
+       R"({"Compression": 7, "JpegQuality": 60})",
+       false,
+       "tiffinfo",
+       {R"(Compression Scheme: JPEG$)"},
+       {}},
+      {"tiff packbits",
+       "ifTiff",
+       "tif",
+       R"({"Compression": 8})",
+       false,
+       "tiffinfo",
+       {R"(Compression Scheme: PackBits$)"},
+       {}},
+      {"tiff zip",
+       "ifTiff",
+       "tif",
+       R"({"Compression": 9, "ZipLevel": 9})",
+       false,
+       "tiffinfo",
+       {R"(Compression Scheme: AdobeDeflate$)"},
+       {}},
+      {"tiff deflate",
+       "ifTiff",
+       "tif",
+       R"({"Compression": 10})",
+       false,
+       "tiffinfo",
+       {R"(Compression Scheme: Deflate$)"},
+       {}},
       // Fax codes exist for black and white only: the colour picture is made 1-bit first.
-      {"tiff g4 of a colour picture", "ifTiff", "tif", R"({"Compression": 4})", false,
-       "tiffinfo", {R"(Compression Scheme: CCITT Group 4$)", R"(Bits/Sample: 1$)"}, {}},
-      {"tiff palette", "ifTiff", "tif", R"({"Compression": 5, "ColorMode": 1})", false,
-       "tiffinfo", {R"(Photometric Interpretation: palette)", R"(Bits/Sample: 8$)"}, {}},
-      {"pdf", "ifPdf", "pdf",
+      {"tiff g4 of a colour picture",
+       "ifTiff",
+       "tif",
+       R"({"Compression": 4})",
+       false,
+       "tiffinfo",
+       {R"(Compression Scheme: CCITT Group 4$)", R"(Bits/Sample: 1$)"},
+       {}},
+      {"tiff palette",
+       "ifTiff",
+       "tif",
+       R"({"Compression": 5, "ColorMode": 1})",
+       false,
+       "tiffinfo",
+       {R"(Photometric Interpretation: palette)", R"(Bits/Sample: 8$)"},
+       {}},
+      {"pdf",
+       "ifPdf",
+       "pdf",
        R"({"PageW": 300, "pageH": 400, "Compression": 4, "Title": "Holiday", "Author": "Ann"})",
-       false, "pdfinfo",
+       false,
+       "pdfinfo",
        {R"(^Pages:\s+1$)", R"(^Page size:\s+300 x 400 pts)", R"(^Title:\s+Holiday$)",
         R"(^Author:\s+Ann$)"},
        {}},
@@ -117,11 +247,11 @@ TEST_F(RunFormats, WriterParametersShowInTheFilesIndependentToolsRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString out = QStringLiteral("out-%1.%2").arg(&c - cases.data()).arg(c.ext);
-    const CliResult r = runJob(QStringLiteral(R"({"Format": "%1", "SrcFiles": ["%2"],
+    const CliResult r =
+        runJob(QStringLiteral(R"({"Format": "%1", "SrcFiles": ["%2"],
         "DesFiles": ["%3"], "PFormatInfo": %4})")
-                                   .arg(c.format, c.alphaSource ? "alpha.png" : "rgb.png", out,
-                                        c.record)
-                                   .toUtf8());
+                   .arg(c.format, c.alphaSource ? "alpha.png" : "rgb.png", out, c.record)
+                   .toUtf8());
     ASSERT_EQ(r.out, counts(1, 1)) << r.errLines.join('\n').toStdString();
     EXPECT_TRUE(r.errLines.isEmpty()) << r.errLines.join('\n').toStdString();
     QStringList args{p(out)};
@@ -136,7 +266,8 @@ TEST_F(RunFormats, WriterParametersShowInTheFilesIndependentToolsRead) {
     // identify does not report the encoding of PCX files: byte 2 of the header is 1 for
     // run-length, 0 for none.
     if (QLatin1String(c.ext) == QLatin1String("pcx"))
-      EXPECT_EQ(int(test::fileBytes(p(out)).at(2)), QByteArray(c.record).contains("\"Compression\": 1") ? 1 : 0);
+      EXPECT_EQ(int(test::fileBytes(p(out)).at(2)),
+                QByteArray(c.record).contains("\"Compression\": 1") ? 1 : 0);
     if (QLatin1String(c.ext) == QLatin1String("pdf")) {
       const test::ToolResult check = runTool("qpdf", {"--check", p(out)});
       if (check.found) EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
@@ -175,15 +306,33 @@ TEST_F(RunFormats, IconTablesFollowTheSizeMaskAndTheLowColourSwitch) {
     std::vector<std::pair<int, int>> entries;  // (bits, size)
   };
   const std::vector<Case> cases = {
-      {"40x40 automatic with low colour", 40, R"({"AutoSizes": true, "IncludeLowColor": true})",
+      {"40x40 automatic with low colour",
+       40,
+       R"({"AutoSizes": true, "IncludeLowColor": true})",
        {{32, 32}, {32, 24}, {32, 16}, {8, 32}, {8, 24}, {8, 16}}},
       // AutoSizes rewrites the mask, whatever it held.
-      {"40x40 automatic", 40, R"({"AutoSizes": true, "SizeMask": 1})",
+      {"40x40 automatic",
+       40,
+       R"({"AutoSizes": true, "SizeMask": 1})",
        {{32, 32}, {32, 24}, {32, 16}}},
       {"mask as given", 100, R"({"SizeMask": 80})", {{32, 32}, {32, 16}}},
-      {"every size with low colour", 300, R"({"SizeMask": 127, "IncludeLowColor": true})",
-       {{32, 256}, {32, 128}, {32, 64}, {32, 48}, {32, 32}, {32, 24}, {32, 16},
-        {8, 256}, {8, 128}, {8, 64}, {8, 48}, {8, 32}, {8, 24}, {8, 16}}},
+      {"every size with low colour",
+       300,
+       R"({"SizeMask": 127, "IncludeLowColor": true})",
+       {{32, 256},
+        {32, 128},
+        {32, 64},
+        {32, 48},
+        {32, 32},
+        {32, 24},
+        {32, 16},
+        {8, 256},
+        {8, 128},
+        {8, 64},
+        {8, 48},
+        {8, 32},
+        {8, 24},
+        {8, 16}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -239,23 +388,21 @@ TEST_F(RunFormats, ExifIsKeptWithANewThumbnailOrClearedAndIptcKeptOrDropped) {
   for (const Case& c : cases) {
     const QString out = QStringLiteral("meta-%1.%2").arg(&c - cases).arg(c.ext);
     SCOPED_TRACE(out.toStdString());
-    const CliResult r = runJob(QStringLiteral(R"({"Format": "%1", "SrcFiles": ["photo.jpg"],
+    const CliResult r = runJob(
+        QStringLiteral(R"({"Format": "%1", "SrcFiles": ["photo.jpg"],
         "DesFiles": ["%2"], "PFormatInfo": {"UpdateExifThumbnail": %3, "KeepIptc": %4}})")
-                                   .arg(c.format, out, c.updateThumbnail ? "true" : "false",
-                                        c.keepIptc ? "true" : "false")
-                                   .toUtf8());
+            .arg(c.format, out, c.updateThumbnail ? "true" : "false", c.keepIptc ? "true" : "false")
+            .toUtf8());
     ASSERT_EQ(r.out, counts(1, 1)) << r.errLines.join('\n').toStdString();
-    const QString tags =
-        runTool("exiftool", {"-s", "-G1", "-IFD0:Model", "-IPTC:Keywords", "-XMP-dc:Subject",
-                             "-IFD1:ThumbnailLength", p(out)})
-            .out;
+    const QString tags = runTool("exiftool", {"-s", "-G1", "-IFD0:Model", "-IPTC:Keywords",
+                                              "-XMP-dc:Subject", "-IFD1:ThumbnailLength", p(out)})
+                             .out;
     EXPECT_EQ(tags.contains("Canon EOS 40D"), c.exifKept) << tags.toStdString();
     EXPECT_EQ(tags.contains("talvenor-iptc"), c.iptcKept) << tags.toStdString();
     EXPECT_EQ(tags.contains("talvenor-xmp"), c.xmpKept) << tags.toStdString();
     EXPECT_EQ(tags.contains("ThumbnailLength"), c.thumbnail) << tags.toStdString();
     if (c.thumbnail) {
-      const QByteArray thumbnail =
-          runTool("exiftool", {"-b", "-ThumbnailImage", p(out)}).raw;
+      const QByteArray thumbnail = runTool("exiftool", {"-b", "-ThumbnailImage", p(out)}).raw;
       // Made anew from the output: not the camera's 68 x 46 one, but the output's shape at
       // 160 pixels.
       test::writeBytes(p("thumb.jpg"), thumbnail);
@@ -286,9 +433,9 @@ TEST_F(RunFormats, ThreeJpegsMakeOnePdfOfThreePages) {
   EXPECT_EQ(matching(info.out, R"(^Pages:)"), QStringList("Pages:           3"));
   EXPECT_EQ(matching(info.out, R"(^Page\s+\d size:\s+420 x 297 pts)").size(), 3)
       << info.out.toStdString();
-  for (const char* re : {R"(^Title:\s+Trip$)", R"(^Author:\s+Ann$)", R"(^Subject:\s+Coast$)",
-                         R"(^Keywords:\s+sea, sand$)", R"(^Creator:\s+Talvenor$)",
-                         R"(^Producer:\s+Talvenor test$)"})
+  for (const char* re :
+       {R"(^Title:\s+Trip$)", R"(^Author:\s+Ann$)", R"(^Subject:\s+Coast$)",
+        R"(^Keywords:\s+sea, sand$)", R"(^Creator:\s+Talvenor$)", R"(^Producer:\s+Talvenor test$)"})
     EXPECT_EQ(matching(info.out, re).size(), 1) << re << "\n" << info.out.toStdString();
   const test::ToolResult check = runTool("qpdf", {"--check", p("Album.pdf")});
   if (check.found) EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
@@ -406,26 +553,66 @@ TEST_F(RunFormats, AnExistingDocumentIsRenamedOverwrittenOrLeftAsTheAnswerSays) 
     const char* ext;
     const char* answers;
     bool readOnly;
-    QStringList existing;   // documents there before the run
+    QStringList existing;  // documents there before the run
     const char* out;
-    const char* written;    // the new document, or nullptr
-    QStringList messages;   // the answers, in order
+    const char* written;   // the new document, or nullptr
+    QStringList messages;  // the answers, in order
   };
   const std::vector<Case> cases = {
-      {"rename past taken numbers", "ifPdf", "pdf", R"({"SameName": "Rename"})", false,
-       {"Album.pdf", "Album_001.pdf"}, "Converted: 1\nTotal: 1\n", "Album_002.pdf", {"Rename"}},
-      {"overwrite a writable document", "ifPdf", "pdf", R"({"SameName": "Overwrite"})", false,
-       {"Album.pdf"}, "Converted: 1\nTotal: 1\n", "Album.pdf", {"Overwrite"}},
-      {"skip", "ifPdf", "pdf", R"({"SameName": "Skip"})", false, {"Album.pdf"},
-       "Converted: 0\nTotal: 0\n", nullptr, {"Skip"}},
-      {"cancel", "ifGif", "gif", R"({"SameName": "Cancel"})", false, {"Album.gif"},
-       "Converted: 0\nTotal: 0\n", nullptr, {"Cancel"}},
-      {"overwrite read-only, yes", "ifTiff", "tif",
-       R"({"SameName": "Overwrite", "CantOverwrite": "Yes"})", true, {"Album.tif"},
-       "Converted: 1\nTotal: 1\n", "Album_001.tif", {"Overwrite", "Yes"}},
-      {"overwrite read-only, no", "ifTiff", "tif",
-       R"({"SameName": "Overwrite", "CantOverwrite": "No"})", true, {"Album.tif"},
-       "Converted: 0\nTotal: 0\n", nullptr, {"Overwrite", "No"}},
+      {"rename past taken numbers",
+       "ifPdf",
+       "pdf",
+       R"({"SameName": "Rename"})",
+       false,
+       {"Album.pdf", "Album_001.pdf"},
+       "Converted: 1\nTotal: 1\n",
+       "Album_002.pdf",
+       {"Rename"}},
+      {"overwrite a writable document",
+       "ifPdf",
+       "pdf",
+       R"({"SameName": "Overwrite"})",
+       false,
+       {"Album.pdf"},
+       "Converted: 1\nTotal: 1\n",
+       "Album.pdf",
+       {"Overwrite"}},
+      {"skip",
+       "ifPdf",
+       "pdf",
+       R"({"SameName": "Skip"})",
+       false,
+       {"Album.pdf"},
+       "Converted: 0\nTotal: 0\n",
+       nullptr,
+       {"Skip"}},
+      {"cancel",
+       "ifGif",
+       "gif",
+       R"({"SameName": "Cancel"})",
+       false,
+       {"Album.gif"},
+       "Converted: 0\nTotal: 0\n",
+       nullptr,
+       {"Cancel"}},
+      {"overwrite read-only, yes",
+       "ifTiff",
+       "tif",
+       R"({"SameName": "Overwrite", "CantOverwrite": "Yes"})",
+       true,
+       {"Album.tif"},
+       "Converted: 1\nTotal: 1\n",
+       "Album_001.tif",
+       {"Overwrite", "Yes"}},
+      {"overwrite read-only, no",
+       "ifTiff",
+       "tif",
+       R"({"SameName": "Overwrite", "CantOverwrite": "No"})",
+       true,
+       {"Album.tif"},
+       "Converted: 0\nTotal: 0\n",
+       nullptr,
+       {"Overwrite", "No"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -449,14 +636,17 @@ TEST_F(RunFormats, AnExistingDocumentIsRenamedOverwrittenOrLeftAsTheAnswerSays) 
     for (const QString& line : r.errLines) answers << line.section(" -> ", -1);
     EXPECT_EQ(answers, c.messages) << r.errLines.join('\n').toStdString();
     if (c.readOnly)
-      EXPECT_EQ(r.errLines.value(1),
-                QStringLiteral("MESSAGE error: Can't overwrite file \"") + album +
-                    QStringLiteral("\"\\r\\nClick yes to rename this file, or no to skip this file -> ") +
-                    c.messages.last());
+      EXPECT_EQ(
+          r.errLines.value(1),
+          QStringLiteral("MESSAGE error: Can't overwrite file \"") + album +
+              QStringLiteral("\"\\r\\nClick yes to rename this file, or no to skip this file -> ") +
+              c.messages.last());
 
     QStringList expected = c.existing;
     if (c.written && !expected.contains(c.written)) expected << c.written;
-    expected << "a.png" << "b.png" << "job.json";
+    expected << "a.png"
+             << "b.png"
+             << "job.json";
     expected.sort();
     EXPECT_EQ(test::filesIn(scratch.path()), expected);
     for (const QString& name : c.existing)
@@ -464,7 +654,8 @@ TEST_F(RunFormats, AnExistingDocumentIsRenamedOverwrittenOrLeftAsTheAnswerSays) 
         EXPECT_EQ(test::fileBytes(at(name)), QByteArray("old document")) << name.toStdString();
     if (c.written && QLatin1String(c.ext) == QLatin1String("pdf")) {
       const test::ToolResult info = runTool("pdfinfo", {at(c.written)});
-      if (info.found) EXPECT_EQ(matching(info.out, R"(^Pages:)"), QStringList("Pages:           2"));
+      if (info.found)
+        EXPECT_EQ(matching(info.out, R"(^Pages:)"), QStringList("Pages:           2"));
     } else if (c.written) {
       imaging::ReadParams params;
       ASSERT_TRUE(imaging::readHeader(at(c.written), params).ok());
@@ -491,7 +682,8 @@ TEST_F(RunFormats, ADocumentInAFolderThatRefusesFilesIsReportedAndLeavesTheOldOn
   test::makeImage(p("a.png"), 20, 10);
   test::makeImage(p("b.png"), 10, 20);
   ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
-  for (const Case& c : cases) test::writeBytes(p(QStringLiteral("locked/Old.") + c.ext), "old document");
+  for (const Case& c : cases)
+    test::writeBytes(p(QStringLiteral("locked/Old.") + c.ext), "old document");
   test::LockedFolder lock(p("locked"));
   if (!lock.ok()) GTEST_SKIP() << "cannot make a folder refuse files here";
   for (const Case& c : cases) {

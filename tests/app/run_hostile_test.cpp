@@ -102,8 +102,8 @@ Outcome runCapped(const QStringList& args, const QString& scratch) {
 std::map<QString, QByteArray> snapshot(const QString& folder) {
   std::map<QString, QByteArray> files;
   QDir dir(folder);
-  for (const QFileInfo& info :
-       dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)) {
+  for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden |
+                                                 QDir::NoDotAndDotDot | QDir::System)) {
     if (info.isSymLink()) continue;
     if (info.isDir()) {
       for (const auto& [name, bytes] : snapshot(info.filePath()))
@@ -117,7 +117,8 @@ std::map<QString, QByteArray> snapshot(const QString& folder) {
 
 // The common promises: no crash, bounded memory, every file that was there before unchanged,
 // no temporary file anywhere under `folder`.
-void expectSafe(const Outcome& o, const std::map<QString, QByteArray>& before, const QString& folder) {
+void expectSafe(const Outcome& o, const std::map<QString, QByteArray>& before,
+                const QString& folder) {
   EXPECT_EQ(o.signal, 0) << describe(o).toStdString();
   EXPECT_GE(o.exitCode, 0);
   if (!test::kAddressSanitizer)
@@ -143,7 +144,8 @@ QString jsonString(const QString& text) {
   return u'"' + s + u'"';
 }
 
-// ---- Hostile files ---------------------------------------------------------------------------------
+// ---- Hostile files
+// ---------------------------------------------------------------------------------
 
 // CRC-32 of the PNG chunks.
 quint32 crc32(const QByteArray& data) {
@@ -195,8 +197,15 @@ QByteArray tiffClaiming(quint32 width, quint32 height, quint32 rowsPerStrip) {
   s.writeRawData("II*\0", 4);
   s << quint32(8);
   const std::vector<std::pair<quint16, quint32>> entries{
-      {256, width}, {257, height}, {258, 8}, {259, 1}, {262, 1}, {273, 200}, {277, 1},
-      {278, rowsPerStrip}, {279, quint32(std::min<quint64>(quint64(rowsPerStrip) * width, 0xFFFFFFFFu))}};
+      {256, width},
+      {257, height},
+      {258, 8},
+      {259, 1},
+      {262, 1},
+      {273, 200},
+      {277, 1},
+      {278, rowsPerStrip},
+      {279, quint32(std::min<quint64>(quint64(rowsPerStrip) * width, 0xFFFFFFFFu))}};
   s << quint16(entries.size());
   for (const auto& [tag, value] : entries) s << tag << quint16(4) << quint32(1) << value;  // LONG
   s << quint32(0);
@@ -208,9 +217,7 @@ void breakSecondTiffPage(const QString& path) {
   QByteArray b = test::fileBytes(path);
   ASSERT_TRUE(b.startsWith("II*"));
   const auto u16 = [&](qsizetype at) { return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8); };
-  const auto u32 = [&](qsizetype at) {
-    return quint32(u16(at)) | quint32(u16(at + 2)) << 16;
-  };
+  const auto u32 = [&](qsizetype at) { return quint32(u16(at)) | quint32(u16(at + 2)) << 16; };
   const auto put32 = [&](qsizetype at, quint32 v) {
     for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (8 * i));
   };
@@ -287,8 +294,7 @@ std::vector<BrokenSource> brokenSources() {
       {"bomb.gif", bytes(gifClaiming(60000, 60000)), "", true},
       {"bomb-one-strip.tif", bytes(tiffClaiming(60000, 60000, 60000)), "", true},
       {"bomb-row-strips.tif", bytes(tiffClaiming(60000, 60000, 1)), "", true},
-      {"photo.jpg",
-       [](const QString& path, const QString&) { ASSERT_TRUE(QDir().mkdir(path)); },
+      {"photo.jpg", [](const QString& path, const QString&) { ASSERT_TRUE(QDir().mkdir(path)); },
        "MESSAGE error: Can not open file", false},
       {"dangling.png",
        [](const QString& path, const QString& scratch) {
@@ -327,7 +333,8 @@ TEST(RunHostile, BrokenSourcesAreSkippedAndDestroyNothing) {
       EXPECT_TRUE(r.errLines.isEmpty()) << describe(r).toStdString();
     } else {
       ASSERT_EQ(messages.size(), 1) << describe(r).toStdString();
-      EXPECT_TRUE(messages[0].startsWith(QString::fromUtf8(c.runMessage))) << describe(r).toStdString();
+      EXPECT_TRUE(messages[0].startsWith(QString::fromUtf8(c.runMessage)))
+          << describe(r).toStdString();
     }
     EXPECT_EQ(test::filesIn(scratch.path()).filter(QRegularExpression("^existing")),
               QStringList("existing.jpg"));
@@ -366,7 +373,8 @@ TEST(RunHostile, BrokenSourcesAreReportedByConvert) {
   }
 }
 
-// ---- Pages -----------------------------------------------------------------------------------------
+// ---- Pages
+// -----------------------------------------------------------------------------------------
 
 TEST(RunHostile, ABrokenSecondPageKeepsTheFirstAndManyFramesAllArrive) {
   test::ScratchDir scratch;
@@ -388,15 +396,16 @@ TEST(RunHostile, ABrokenSecondPageKeepsTheFirstAndManyFramesAllArrive) {
   EXPECT_TRUE(QFile::exists(scratch.file("G(299).png")));
 
   // convert reads the same pages; the broken TIFF still counts as converted by its first page.
-  const Outcome c = runCapped({"convert", "--out", scratch.file("out"), "--format", "png",
-                               scratch.file("broken.tif")},
-                              scratch.path());
+  const Outcome c = runCapped(
+      {"convert", "--out", scratch.file("out"), "--format", "png", scratch.file("broken.tif")},
+      scratch.path());
   EXPECT_EQ(c.signal, 0);
   EXPECT_EQ(c.exitCode, 0) << describe(c).toStdString();
   EXPECT_EQ(test::filesIn(scratch.file("out")), QStringList("broken.png"));
 }
 
-// ---- Names -----------------------------------------------------------------------------------------
+// ---- Names
+// -----------------------------------------------------------------------------------------
 
 const std::vector<QString>& hostileNames() {
   static const std::vector<QString> names{
@@ -423,12 +432,12 @@ TEST(RunHostile, HostileNamesAsSourcesAndDestinationsOfARun) {
     test::makeImage(scratch.file("in/other.png"), 9, 7);
     ASSERT_TRUE(QDir(scratch.path()).mkdir("out2"));
     test::writeBytes(scratch.file("out2/" + name), "old picture");
-    test::writeBytes(scratch.file("job.json"),
-                     QStringLiteral(R"({"Format": "ifPng", "SrcFiles": [%1, "in/other.png"],
+    test::writeBytes(
+        scratch.file("job.json"),
+        QStringLiteral(R"({"Format": "ifPng", "SrcFiles": [%1, "in/other.png"],
                          "DesFiles": [%2, %3], "Answers": {"SameName": "Overwrite"}})")
-                         .arg(jsonString("in/" + name), jsonString("out/" + name),
-                              jsonString("out2/" + name))
-                         .toUtf8());
+            .arg(jsonString("in/" + name), jsonString("out/" + name), jsonString("out2/" + name))
+            .toUtf8());
     const Outcome r = runCapped({"run", scratch.file("job.json")}, scratch.path());
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.exitCode, 0);
@@ -449,9 +458,9 @@ TEST(RunHostile, HostileNamesThroughConvert) {
     // As a source given on the command line, and as the rename pattern of the output.
     const QString stem = QFileInfo(name).completeBaseName();
     const bool patternAllowed = !stem.contains(u'"');  // a quote is refused in a pattern
-    const Outcome r = runCapped({"convert", "--out", scratch.file("out"), "--format", "png",
-                                 "--", scratch.file(name)},
-                                scratch.path());
+    const Outcome r = runCapped(
+        {"convert", "--out", scratch.file("out"), "--format", "png", "--", scratch.file(name)},
+        scratch.path());
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.exitCode, 0) << describe(r).toStdString();
     // Output names are cut to keep the path within 240 characters.
@@ -464,8 +473,8 @@ TEST(RunHostile, HostileNamesThroughConvert) {
     }
     // (Names from a pattern are cut to fit a path of 240 characters: long stems are left out.)
     if (!patternAllowed || stem.contains(u'\n') || stem.size() > 100) continue;
-    const Outcome renamed = runCapped({"convert", "--out", scratch.file("out2"), "--format",
-                                       "png", "--rename", stem, scratch.file(name)},
+    const Outcome renamed = runCapped({"convert", "--out", scratch.file("out2"), "--format", "png",
+                                       "--rename", stem, scratch.file(name)},
                                       scratch.path());
     EXPECT_EQ(renamed.signal, 0);
     EXPECT_EQ(renamed.exitCode, 0) << describe(renamed).toStdString();
@@ -491,7 +500,8 @@ TEST(RunHostile, ADestinationNameTooLongForTheFileSystemIsReported) {
   EXPECT_EQ(snapshot(scratch.path()).size(), before.size());
 }
 
-// ---- Destinations ----------------------------------------------------------------------------------
+// ---- Destinations
+// ----------------------------------------------------------------------------------
 
 TEST(RunHostile, MissingDestinationFoldersAndOutputsThatAreTheirSource) {
   test::ScratchDir scratch;
@@ -508,8 +518,9 @@ TEST(RunHostile, MissingDestinationFoldersAndOutputsThatAreTheirSource) {
   EXPECT_FALSE(QFileInfo::exists(scratch.file("no")));
 
   // convert creates its destination folder.
-  r = runCapped({"convert", "--out", scratch.file("new/deeper"), "--format", "png", scratch.file("a.png")},
-                scratch.path());
+  r = runCapped(
+      {"convert", "--out", scratch.file("new/deeper"), "--format", "png", scratch.file("a.png")},
+      scratch.path());
   EXPECT_EQ(r.exitCode, 0) << describe(r).toStdString();
   EXPECT_EQ(test::imageSize(scratch.file("new/deeper/a.png")), QSize(30, 20));
 
@@ -522,7 +533,8 @@ TEST(RunHostile, MissingDestinationFoldersAndOutputsThatAreTheirSource) {
   EXPECT_EQ(test::filesIn(scratch.path()), QStringList({"a.png", "job.json"}));
 }
 
-// ---- Malformed jobs and profiles --------------------------------------------------------------------
+// ---- Malformed jobs and profiles
+// --------------------------------------------------------------------
 
 TEST(RunHostile, MalformedJobsNameTheKeyAndWriteNothing) {
   const struct {
@@ -560,9 +572,9 @@ TEST(RunHostile, MalformedJobsNameTheKeyAndWriteNothing) {
       {"Infinity bare word",
        R"({"Format": "ifPng", "PSizeInfo": {"ResizeType": "rtBySize", "PInfo": {"Width": Infinity}}})",
        "not valid JSON"},
-      {"unknown resize type",
-       R"({"Format": "ifPng", "PSizeInfo": {"ResizeType": "rtHuge"}})",
-       "PSizeInfo.ResizeType: unknown value \"rtHuge\" (expected one of rtBySize, rtByPercent, rtNone)"},
+      {"unknown resize type", R"({"Format": "ifPng", "PSizeInfo": {"ResizeType": "rtHuge"}})",
+       "PSizeInfo.ResizeType: unknown value \"rtHuge\" (expected one of rtBySize, rtByPercent, "
+       "rtNone)"},
       {"unknown nested key",
        R"({"Format": "ifPng", "PWMInfo": {"TwmInfo": {"TextInfo": {"Txet": ["x"]}}}})",
        "PWMInfo.TwmInfo.TextInfo.Txet: unknown key"},
@@ -654,13 +666,14 @@ TEST(RunHostile, ConvertWithATruncatedOrBinaryProfileWritesNothing) {
     const QString profile = scratch.file(QStringLiteral("profile-%1.xml").arg(c.name));
     test::writeBytes(profile, c.bytes);
     const auto before = snapshot(scratch.path());
-    const Outcome r = runCapped({"convert", "--profile", profile, "--out", scratch.file("out"),
-                                 scratch.file("a.png")},
-                                scratch.path());
+    const Outcome r = runCapped(
+        {"convert", "--profile", profile, "--out", scratch.file("out"), scratch.file("a.png")},
+        scratch.path());
     expectSafe(r, before, scratch.path());
     EXPECT_EQ(r.exitCode, 2);
     ASSERT_FALSE(r.errLines.isEmpty());
-    EXPECT_TRUE(r.errLines[0].startsWith("talvenor-cli convert: " + profile + " is not a valid profile: "))
+    EXPECT_TRUE(
+        r.errLines[0].startsWith("talvenor-cli convert: " + profile + " is not a valid profile: "))
         << describe(r).toStdString();
     EXPECT_FALSE(QFileInfo::exists(scratch.file("out")));
   }

@@ -39,8 +39,8 @@ using imaging::DocumentWriter;
 // ---- Running the program ----------------------------------------------------------------------
 
 struct Limits {
-  rlim_t fileSize = 0;          // RLIMIT_FSIZE in bytes, 0 none (SIGXFSZ is then ignored)
-  int signal = 0;               // sent once `signalWhen` says so
+  rlim_t fileSize = 0;  // RLIMIT_FSIZE in bytes, 0 none (SIGXFSZ is then ignored)
+  int signal = 0;       // sent once `signalWhen` says so
   std::function<bool()> signalWhen;
 };
 
@@ -115,7 +115,9 @@ QString describe(const Outcome& o) {
 
 // Hidden files of a folder (our temporaries are hidden).
 QStringList hiddenFiles(const QString& folder) {
-  return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QRegularExpression(QStringLiteral("^\\.")));
+  return QDir(folder)
+      .entryList(QDir::Files | QDir::Hidden | QDir::System)
+      .filter(QRegularExpression(QStringLiteral("^\\.")));
 }
 
 // A picture of random pixels, which no encoder can shrink much.
@@ -137,10 +139,11 @@ void makeJpegWithLargeXmp(const QString& path) {
   QByteArray jpeg = test::fileBytes(path);
   QByteArray packet = "http://ns.adobe.com/xap/1.0/";
   packet.append('\0');
-  packet.append("<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
-                "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
-                "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
-                "<dc:description>");
+  packet.append(
+      "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+      "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+      "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+      "<dc:description>");
   packet.append(QByteArray(60000, 'x'));
   packet.append("</dc:description></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>");
   const int length = int(packet.size()) + 2;
@@ -226,9 +229,11 @@ TEST(FullDisk, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
     QDir().mkpath(sources);
     c.sources(sources);
     const QString outFolder = scratch.file("out");
-    QStringList args{"convert", "--format", c.format, "--out", outFolder, "--on-exists",
-                     "overwrite", "--jobs", "1"};
-    if (c.oneDocument) args << "--in-one-doc" << "doc";
+    QStringList args{"convert",     "--format",  c.format, "--out", outFolder,
+                     "--on-exists", "overwrite", "--jobs", "1"};
+    if (c.oneDocument)
+      args << "--in-one-doc"
+           << "doc";
     args << sources;
 
     // The size the output has when there is room.
@@ -253,7 +258,8 @@ TEST(FullDisk, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
   }
 }
 
-// ---- Sizes a format cannot hold ------------------------------------------------------------------
+// ---- Sizes a format cannot hold
+// ------------------------------------------------------------------
 
 TEST(FormatLimits, PicturesTooLargeForTheFormatAreRefusedAndTheRestConverts) {
   struct Case {
@@ -284,7 +290,8 @@ TEST(FormatLimits, PicturesTooLargeForTheFormatAreRefusedAndTheRestConverts) {
   }
 }
 
-// ---- Huge operation values ------------------------------------------------------------------------
+// ---- Huge operation values
+// ------------------------------------------------------------------------
 
 // Runs a JSON job in `scratch` (relative paths are taken from there).
 Outcome runJob(const test::ScratchDir& scratch, const QByteArray& json) {
@@ -298,10 +305,14 @@ TEST(HugeValues, BordersBeyondWhatAnImageHoldsAreRefusedBySizeCheck) {
     const char* border;
   };
   const Case cases[] = {
-      {"20000 pixels", R"("BorderMethod": 0, "Left": 20000, "Right": 20000, "Top": 20000, "Bottom": 20000)"},
-      {"100000 percent", R"("BorderMethod": 1, "Left": 100000, "Right": 100000, "Top": 100000, "Bottom": 100000)"},
-      {"largest integer", R"("BorderMethod": 0, "Left": 2147483647, "Right": 2147483647, "Top": 1, "Bottom": 1)"},
-      {"largest percent", R"("BorderMethod": 1, "Left": 2147483647, "Right": 2147483647, "Top": 1, "Bottom": 1)"},
+      {"20000 pixels",
+       R"("BorderMethod": 0, "Left": 20000, "Right": 20000, "Top": 20000, "Bottom": 20000)"},
+      {"100000 percent",
+       R"("BorderMethod": 1, "Left": 100000, "Right": 100000, "Top": 100000, "Bottom": 100000)"},
+      {"largest integer",
+       R"("BorderMethod": 0, "Left": 2147483647, "Right": 2147483647, "Top": 1, "Bottom": 1)"},
+      {"largest percent",
+       R"("BorderMethod": 1, "Left": 2147483647, "Right": 2147483647, "Top": 1, "Bottom": 1)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -314,7 +325,9 @@ TEST(HugeValues, BordersBeyondWhatAnImageHoldsAreRefusedBySizeCheck) {
     EXPECT_EQ(o.signal, 0) << describe(o).toStdString();
     EXPECT_EQ(o.out, test::counts(0, 1)) << describe(o).toStdString();
     EXPECT_EQ(o.exitCode, 0) << describe(o).toStdString();
-    EXPECT_EQ(o.errLines.filter(QRegularExpression("^ERROR: the run ended early: output too large")).size(), 1)
+    EXPECT_EQ(o.errLines.filter(QRegularExpression("^ERROR: the run ended early: output too large"))
+                  .size(),
+              1)
         << describe(o).toStdString();
     EXPECT_FALSE(QFileInfo::exists(scratch.file("out.png")));
     EXPECT_EQ(hiddenFiles(scratch.path()), QStringList());
@@ -328,21 +341,24 @@ TEST(HugeValues, AWatermarkTextOfAHundredThousandLinesIsRefused) {
   QJsonArray lines;
   for (int i = 0; i < 100000; ++i) lines.append(QStringLiteral("line %1 of the text").arg(i));
   QJsonObject textInfo{{"Text", lines}, {"FontName", "DejaVu Sans"}};
-  QJsonObject job{{"Format", "ifPng"},
-                  {"SrcFiles", QJsonArray{"a.png"}},
-                  {"DesFiles", QJsonArray{"out.png"}},
-                  {"PWMInfo", QJsonObject{{"TwmInfo", QJsonObject{{"TextInfo", textInfo},
-                                                                  {"Scale", 50},
-                                                                  {"Opacity", 100}}}}}};
+  QJsonObject job{
+      {"Format", "ifPng"},
+      {"SrcFiles", QJsonArray{"a.png"}},
+      {"DesFiles", QJsonArray{"out.png"}},
+      {"PWMInfo",
+       QJsonObject{
+           {"TwmInfo", QJsonObject{{"TextInfo", textInfo}, {"Scale", 50}, {"Opacity", 100}}}}}};
   const Outcome o = runJob(scratch, QJsonDocument(job).toJson());
   EXPECT_EQ(o.signal, 0) << describe(o).toStdString();
   EXPECT_NE(o.exitCode, 0) << describe(o).toStdString();
-  EXPECT_TRUE(o.all().contains(QStringLiteral("watermark text is too long"))) << describe(o).toStdString();
+  EXPECT_TRUE(o.all().contains(QStringLiteral("watermark text is too long")))
+      << describe(o).toStdString();
   EXPECT_FALSE(QFileInfo::exists(scratch.file("out.png")));
   if (!test::kAddressSanitizer) EXPECT_LT(o.peakKb, 1024L * 1024) << "the text was laid out";
 }
 
-// ---- Interrupted runs -------------------------------------------------------------------------------
+// ---- Interrupted runs
+// -------------------------------------------------------------------------------
 
 TEST(Interrupted, SigintAndSigtermRemoveTheTemporaryBeingWritten) {
   struct Case {
@@ -351,7 +367,8 @@ TEST(Interrupted, SigintAndSigtermRemoveTheTemporaryBeingWritten) {
   };
   const Case cases[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
   test::ScratchDir sources;
-  for (int i = 0; i < 3; ++i) makeNoise(sources.file(QStringLiteral("n%1.png").arg(i)), 2500, 2000, i);
+  for (int i = 0; i < 3; ++i)
+    makeNoise(sources.file(QStringLiteral("n%1.png").arg(i)), 2500, 2000, i);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::ScratchDir scratch;
@@ -360,9 +377,9 @@ TEST(Interrupted, SigintAndSigtermRemoveTheTemporaryBeingWritten) {
     Limits limits;
     limits.signal = c.signal;
     limits.signalWhen = [&] { return !hiddenFiles(out).isEmpty(); };
-    const Outcome o = runLimited({"convert", "--format", "png", "--out", out, "--jobs", "1",
-                                  sources.path()},
-                                 scratch.path(), limits);
+    const Outcome o =
+        runLimited({"convert", "--format", "png", "--out", out, "--jobs", "1", sources.path()},
+                   scratch.path(), limits);
     EXPECT_EQ(o.signal, 0) << describe(o).toStdString();
     EXPECT_EQ(o.exitCode, 128 + c.signal) << describe(o).toStdString();
     EXPECT_EQ(hiddenFiles(out), QStringList());
@@ -380,7 +397,8 @@ TEST(Interrupted, StaleTemporariesOfAKilledRunAreRemovedByTheNextRun) {
   for (const QString& f : {stale, fresh, foreign}) test::writeBytes(f, "partial");
   QFile file(stale);
   ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-  ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+  ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-2),
+                               QFileDevice::FileModificationTime));
   file.close();
   const Outcome o = runLimited({"convert", "--format", "png", "--out", out, scratch.file("a.png")},
                                scratch.path());

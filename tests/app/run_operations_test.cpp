@@ -57,7 +57,8 @@ QImage resampled(const QString& src, int w, int h) {
     return test::channelDelta(actual.pixel(x, y), expected.pixel(x + shift.x(), y + shift.y())) >
            maxDelta;
   });
-  if (share > maxShare) return ::testing::AssertionFailure() << "share of differing pixels " << share;
+  if (share > maxShare)
+    return ::testing::AssertionFailure() << "share of differing pixels " << share;
   return ::testing::AssertionSuccess();
 }
 
@@ -91,7 +92,8 @@ TEST_F(RunOperations, CropRuleGivesExactlyTheFrame) {
     QSize cover;  // the size the picture is resampled to before the cut
   };
   // 300 x 300: the cover comes out one pixel short (599 x 299) and is padded to the frame.
-  const std::vector<Case> cases{{400, 400, {800, 400}}, {300, 300, {599, 299}}, {1000, 200, {1000, 500}}};
+  const std::vector<Case> cases{
+      {400, 400, {800, 400}}, {300, 300, {599, 299}}, {1000, 200, {1000, 500}}};
   const QString src = wideSource();
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
@@ -113,9 +115,13 @@ TEST_F(RunOperations, PercentBorderOnTheCenterRuleGrowsTheCanvas) {
   const unsigned background = 0x00FF0000, border = 0x000000FF;
   QJsonObject job = pngJob({src}, {p("out.png")});
   job["PSizeInfo"] = bySize(400, 400, 2, background);
-  job["PBorder"] = QJsonObject{{"Left", 10},          {"Right", 10},    {"Top", 10},
-                               {"Bottom", 10},        {"Color", static_cast<qint64>(border)},
-                               {"BorderMethod", 1},   {"ApplyBorder", true}};
+  job["PBorder"] = QJsonObject{{"Left", 10},
+                               {"Right", 10},
+                               {"Top", 10},
+                               {"Bottom", 10},
+                               {"Color", static_cast<qint64>(border)},
+                               {"BorderMethod", 1},
+                               {"ApplyBorder", true}};
   runClean(job);
 
   // The picture is 400 x 200; the border adds 40 + 40 columns and 20 + 20 rows; the canvas
@@ -150,8 +156,8 @@ TEST_F(RunOperations, StoredRotationTurnsThePicture) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "angle " << c.angle);
     QJsonObject job = pngJob({src}, {p("out.png")});
-    job["PRotate"] = QJsonObject{
-        {"InfoList", QJsonArray{QJsonObject{{"FileName", src}, {"Rotate", c.angle}}}}};
+    job["PRotate"] =
+        QJsonObject{{"InfoList", QJsonArray{QJsonObject{{"FileName", src}, {"Rotate", c.angle}}}}};
     runClean(job);
     const QImage out = test::readPixels(p("out.png"));
     ASSERT_EQ(out.size(), c.size);
@@ -177,7 +183,10 @@ TEST_F(RunOperations, AutomaticAndManualCropCutTheirRectangle) {
                                                  {"Orientation", orientation}}}};
   };
   const std::vector<Case> cases{
-      {"4:3 horizontal of a portrait", {3000, 4000}, autoCrop("coHorizontal"), {0, 875, 3000, 2250}},
+      {"4:3 horizontal of a portrait",
+       {3000, 4000},
+       autoCrop("coHorizontal"),
+       {0, 875, 3000, 2250}},
       {"4:3 fit turns to 3:4", {3000, 4000}, autoCrop("coFit"), {0, 0, 3000, 4000}},
       {"4:3 vertical", {300, 400}, autoCrop("coVertical"), {0, 0, 300, 400}},
       {"4:3 vertical of a landscape", {1000, 500}, autoCrop("coVertical"), {312, 0, 375, 500}},
@@ -185,14 +194,15 @@ TEST_F(RunOperations, AutomaticAndManualCropCutTheirRectangle) {
       {"4:3 fit of a landscape", {1000, 500}, autoCrop("coFit"), {167, 0, 666, 499}},
       {"manual 10/20/50/50",
        {800, 600},
-       QJsonObject{{"PCropManual",
-                    QJsonObject{{"Left", 10}, {"Top", 20}, {"Width", 50}, {"Height", 50}}}},
+       QJsonObject{
+           {"PCropManual", QJsonObject{{"Left", 10}, {"Top", 20}, {"Width", 50}, {"Height", 50}}}},
        {80, 120, 400, 300}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // JPEG sources decode the same way every time; the crop itself must not change a pixel.
-    const QString src = p(QStringLiteral("src-%1x%2.jpg").arg(c.source.width()).arg(c.source.height()));
+    const QString src =
+        p(QStringLiteral("src-%1x%2.jpg").arg(c.source.width()).arg(c.source.height()));
     if (!QFile::exists(src)) test::writePhotoAt(src, c.source.width(), c.source.height());
     QJsonObject job = pngJob({src}, {p("out.png")});
     job["PFormatInfo"] = QJsonObject{{"Compression", 1}};
@@ -205,8 +215,9 @@ TEST_F(RunOperations, AutomaticAndManualCropCutTheirRectangle) {
 }
 
 TEST_F(RunOperations, OutputsOver9999PixelsAreAskedAboutAndCancelEndsTheRun) {
-  const QString text = QString(texts::kSizeExceeded).replace(QLatin1Char('\r'), QLatin1String("\\r"));
-  test::writePhotoAt(p("small.jpg"), 30, 40);  // 2000 %: 600 x 800
+  const QString text =
+      QString(texts::kSizeExceeded).replace(QLatin1Char('\r'), QLatin1String("\\r"));
+  test::writePhotoAt(p("small.jpg"), 30, 40);   // 2000 %: 600 x 800
   test::writePhotoAt(p("strip.jpg"), 600, 40);  // 2000 %: 12000 x 800
   test::writePhotoAt(p("small2.jpg"), 30, 40);
 
@@ -246,15 +257,15 @@ TEST_F(RunOperations, TheBorderCountsTowardsTheSizeLimit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "border " << c.border);
     QFile::remove(p("out.jpg"));
-    QJsonObject job{{"Format", "ifJpg"},
-                    {"SrcFiles", QJsonArray{p("src.jpg")}},
-                    {"DesFiles", QJsonArray{p("out.jpg")}},
-                    {"PSizeInfo", byPercent(1000)},
-                    {"PBorder", QJsonObject{{"Left", c.border},
-                                            {"Right", c.border},
-                                            {"ApplyBorder", true},
-                                            {"BorderMethod", 0}}},
-                    {"Answers", QJsonObject{{"SizeExceeded", "Cancel"}}}};
+    QJsonObject job{
+        {"Format", "ifJpg"},
+        {"SrcFiles", QJsonArray{p("src.jpg")}},
+        {"DesFiles", QJsonArray{p("out.jpg")}},
+        {"PSizeInfo", byPercent(1000)},
+        {"PBorder",
+         QJsonObject{
+             {"Left", c.border}, {"Right", c.border}, {"ApplyBorder", true}, {"BorderMethod", 0}}},
+        {"Answers", QJsonObject{{"SizeExceeded", "Cancel"}}}};
     const CliResult r = runJob(job);
     EXPECT_EQ(r.errLines.size(), c.asked ? 1 : 0);
     EXPECT_EQ(QFile::exists(p("out.jpg")), !c.asked);
@@ -266,11 +277,11 @@ TEST_F(RunOperations, TheBorderCountsTowardsTheSizeLimit) {
 
 // Measures of a picture that the correction settings move in a known direction.
 struct Measures {
-  double luma = 0;       // mean Rec. 601 luma
-  double spread = 0;     // standard deviation of the luma
-  double chroma = 0;     // mean of max - min channel
-  int maxChroma = 0;     // largest max - min channel
-  double edges = 0;      // mean absolute luma step between horizontal neighbours
+  double luma = 0;    // mean Rec. 601 luma
+  double spread = 0;  // standard deviation of the luma
+  double chroma = 0;  // mean of max - min channel
+  int maxChroma = 0;  // largest max - min channel
+  double edges = 0;   // mean absolute luma step between horizontal neighbours
 };
 
 Measures measure(const QImage& image) {
@@ -284,8 +295,8 @@ Measures measure(const QImage& image) {
       const double l = luma(c);
       m.luma += l;
       sum2 += l * l;
-      const int chroma = std::max({qRed(c), qGreen(c), qBlue(c)}) -
-                         std::min({qRed(c), qGreen(c), qBlue(c)});
+      const int chroma =
+          std::max({qRed(c), qGreen(c), qBlue(c)}) - std::min({qRed(c), qGreen(c), qBlue(c)});
       m.chroma += chroma;
       m.maxChroma = std::max(m.maxChroma, chroma);
       if (x > 0) m.edges += std::abs(l - luma(image.pixel(x - 1, y)));
@@ -304,29 +315,38 @@ TEST_F(RunOperations, CorrectionFromTheJobTakesEffect) {
     std::function<void(const Measures& before, const Measures& after)> check;
   };
   const std::vector<Case> cases{
-      {"brightness up", {{"Brightness", 256}},
+      {"brightness up",
+       {{"Brightness", 256}},
        [](const Measures& b, const Measures& a) { EXPECT_GT(a.luma, b.luma + 40); }},
-      {"brightness down", {{"Brightness", -50}},
+      {"brightness down",
+       {{"Brightness", -50}},
        [](const Measures& b, const Measures& a) { EXPECT_LT(a.luma, b.luma - 40); }},
-      {"contrast up", {{"Contrast", 50}},
+      {"contrast up",
+       {{"Contrast", 50}},
        [](const Measures& b, const Measures& a) { EXPECT_GT(a.spread, b.spread * 1.25); }},
-      {"contrast down", {{"Contrast", -50}},
+      {"contrast down",
+       {{"Contrast", -50}},
        [](const Measures& b, const Measures& a) { EXPECT_LT(a.spread, b.spread * 0.7); }},
-      {"saturation up", {{"Saturation", 256}},
+      {"saturation up",
+       {{"Saturation", 256}},
        [](const Measures& b, const Measures& a) { EXPECT_GT(a.chroma, b.chroma * 1.4); }},
-      {"saturation -100 is grey", {{"Saturation", -100}},
+      {"saturation -100 is grey",
+       {{"Saturation", -100}},
        [](const Measures&, const Measures& a) { EXPECT_LE(a.maxChroma, 2); }},
-      {"grayscale", {{"Grayscale", true}},
+      {"grayscale",
+       {{"Grayscale", true}},
        [](const Measures& b, const Measures& a) {
          EXPECT_EQ(a.maxChroma, 0);
          EXPECT_NEAR(a.luma, b.luma, 2);
        }},
-      {"blur", {{"Blur", 3}},
+      {"blur",
+       {{"Blur", 3}},
        [](const Measures& b, const Measures& a) {
          EXPECT_LT(a.edges, b.edges * 0.8);
          EXPECT_NEAR(a.luma, b.luma, 2);
        }},
-      {"sharpen", {{"Sharpen", 60}},
+      {"sharpen",
+       {{"Sharpen", 60}},
        [](const Measures& b, const Measures& a) { EXPECT_GT(a.edges, b.edges * 1.2); }},
   };
   const QString src = test::photoPath();

@@ -174,10 +174,10 @@ inline QRect changedBounds(const QImage& a, const QImage& b, int delta = 8) {
 inline ::testing::AssertionResult matchesGolden(const QImage& actual, const QString& name,
                                                 int maxDelta = 4, double maxShare = 0.003,
                                                 int hardMax = 40) {
-  return compareWithGolden(actual, name,
-                           {appDataDir(QStringLiteral("watermark")),
-                            QStringLiteral("run-golden-failures")},
-                           maxDelta, maxShare, hardMax);
+  return compareWithGolden(
+      actual, name,
+      {appDataDir(QStringLiteral("watermark")), QStringLiteral("run-golden-failures")}, maxDelta,
+      maxShare, hardMax);
 }
 
 }  // namespace talvenor::test

@@ -59,12 +59,13 @@ QString exifOrientation(const QString& path) {
 TEST(ConvertPhotos, TurnedPhotosComeOutUprightInEveryFormat) {
   test::ScratchDir dir;
   // The turned samples and their upright twins, converted with the same watermark and resize.
-  const QStringList names = {QStringLiteral("portrait_6"), QStringLiteral("portrait_8"),
+  const QStringList names = {QStringLiteral("portrait_6"),  QStringLiteral("portrait_8"),
                              QStringLiteral("landscape_5"), QStringLiteral("landscape_3"),
-                             QStringLiteral("portrait_1"), QStringLiteral("landscape_1")};
+                             QStringLiteral("portrait_1"),  QStringLiteral("landscape_1")};
   QStringList sources;
   for (const QString& n : names) sources << orientationSample(n);
-  for (const char* format : {"jpg", "png", "tif", "bmp", "tga", "gif", "psd", "pcx", "pdf", "ico"}) {
+  for (const char* format :
+       {"jpg", "png", "tif", "bmp", "tga", "gif", "psd", "pcx", "pdf", "ico"}) {
     SCOPED_TRACE(format);
     const QString out = dir.file(QString::fromLatin1(format));
     const auto r = runCli(QStringList{QStringLiteral("convert"), QStringLiteral("--format"),
@@ -74,17 +75,22 @@ TEST(ConvertPhotos, TurnedPhotosComeOutUprightInEveryFormat) {
                                       QStringLiteral("--text-opacity"), QStringLiteral("100")} +
                           sources);
     ASSERT_EQ(r.exitCode, 0) << r.errLines.join('\n').toStdString();
-    const auto path = [&](const QString& n) { return out + u'/' + n + u'.' + QString::fromLatin1(format); };
+    const auto path = [&](const QString& n) {
+      return out + u'/' + n + u'.' + QString::fromLatin1(format);
+    };
     if (QLatin1String(format) == QLatin1String("pdf")) {
       // The picture in the page: its stored size is the displayed one.
       TALVENOR_REQUIRE_TOOL("pdfimages");
       for (const QString& n : names) {
-        const QString list = runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path(n)}).out;
-        const QStringList rows = list.split(u'\n').filter(QRegularExpression(QStringLiteral("^\\s*1\\s")));
+        const QString list =
+            runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path(n)}).out;
+        const QStringList rows =
+            list.split(u'\n').filter(QRegularExpression(QStringLiteral("^\\s*1\\s")));
         ASSERT_EQ(rows.size(), 1) << list.toStdString();
         const QStringList cols = rows.first().simplified().split(u' ');
         const bool portrait = n.startsWith(QLatin1String("portrait"));
-        EXPECT_EQ(cols[3].toInt() < cols[4].toInt(), portrait) << n.toStdString() << " " << rows.first().toStdString();
+        EXPECT_EQ(cols[3].toInt() < cols[4].toInt(), portrait)
+            << n.toStdString() << " " << rows.first().toStdString();
       }
       continue;
     }
@@ -111,7 +117,8 @@ TEST(ConvertPhotos, TurnedPhotosComeOutUprightInEveryFormat) {
         const double same = meanDifference(image, upright, bottomRight);
         EXPECT_LT(same, 25);
         EXPECT_LT(2 * same, meanDifference(image.mirrored(true, true), upright, bottomRight));
-        if (QLatin1String(format) == QLatin1String("jpg") || QLatin1String(format) == QLatin1String("tif")) {
+        if (QLatin1String(format) == QLatin1String("jpg") ||
+            QLatin1String(format) == QLatin1String("tif")) {
           const QString o = exifOrientation(path(n));
           EXPECT_TRUE(o.isEmpty() || o == QLatin1String("1")) << o.toStdString();
         }
@@ -128,7 +135,8 @@ QColor middleOf(const QString& path) {
 }
 
 int distance(QColor a, QColor b) {
-  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+         std::abs(a.blue() - b.blue());
 }
 
 void solid(const QString& path, QColor colour) {
@@ -144,10 +152,12 @@ TEST(ConvertPhotos, OverwriteNeverReplacesAnotherUnreadSource) {
   const QString png = dir.file(QStringLiteral("x.png")), jpg = dir.file(QStringLiteral("x.jpg"));
   solid(png, QColor(20, 40, 220));
   solid(jpg, QColor(230, 200, 20));
-  const auto r = runCli({QStringLiteral("convert"), QStringLiteral("--on-exists"), QStringLiteral("overwrite"),
-                         QStringLiteral("--out"), dir.path(), png, jpg});
+  const auto r =
+      runCli({QStringLiteral("convert"), QStringLiteral("--on-exists"), QStringLiteral("overwrite"),
+              QStringLiteral("--out"), dir.path(), png, jpg});
   ASSERT_EQ(r.exitCode, 0) << r.errLines.join('\n').toStdString();
-  EXPECT_EQ(r.errLines.filter(QStringLiteral("renamed: ")).size(), 1) << r.errLines.join('\n').toStdString();
+  EXPECT_EQ(r.errLines.filter(QStringLiteral("renamed: ")).size(), 1)
+      << r.errLines.join('\n').toStdString();
   // x.jpg converted over itself, x.png's output beside it under a new name.
   EXPECT_LT(distance(middleOf(jpg), QColor(230, 200, 20)), 40);
   EXPECT_LT(distance(middleOf(dir.file(QStringLiteral("x_001.jpg"))), QColor(20, 40, 220)), 40);
@@ -164,16 +174,18 @@ TEST(ConvertPhotos, FolderScanFindsEveryUsualExtensionInAnyCase) {
   const QString photo = orientationSample(QStringLiteral("landscape_1"));
   // Made by another program in each format; JPEG XL has no encoder at hand, so that file holds a
   // JPEG (the reader goes by content, the folder scan by name).
-  const QStringList names = {QStringLiteral("a.jpeg"), QStringLiteral("b.tiff"), QStringLiteral("c.webp"),
-                             QStringLiteral("d.heic"), QStringLiteral("e.heif"), QStringLiteral("f.avif"),
-                             QStringLiteral("G.JPEG"), QStringLiteral("H.TIFF"), QStringLiteral("I.WEBP"),
-                             QStringLiteral("J.HEIC")};
+  const QStringList names = {QStringLiteral("a.jpeg"), QStringLiteral("b.tiff"),
+                             QStringLiteral("c.webp"), QStringLiteral("d.heic"),
+                             QStringLiteral("e.heif"), QStringLiteral("f.avif"),
+                             QStringLiteral("G.JPEG"), QStringLiteral("H.TIFF"),
+                             QStringLiteral("I.WEBP"), QStringLiteral("J.HEIC")};
   for (const QString& name : names) {
     QString target = in + u'/' + name;
     const QString ext = QFileInfo(name).suffix().toLower();
     // ImageMagick picks the encoder by the (lower-case) suffix.
     const QString made = in + QStringLiteral("/tmp.") + ext;
-    const auto made_ = runTool(QStringLiteral("convert"), {photo, QStringLiteral("-resize"), QStringLiteral("60x45"), made});
+    const auto made_ = runTool(QStringLiteral("convert"),
+                               {photo, QStringLiteral("-resize"), QStringLiteral("60x45"), made});
     ASSERT_EQ(made_.exitCode, 0) << made_.out.toStdString();
     ASSERT_TRUE(QFile::rename(made, target)) << name.toStdString();
   }
@@ -182,30 +194,33 @@ TEST(ConvertPhotos, FolderScanFindsEveryUsualExtensionInAnyCase) {
   test::writeBytes(in + QStringLiteral("/notes.txt"), "not a picture");
 
   const QString out = dir.file(QStringLiteral("out"));
-  const auto r = runCli({QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("png"),
-                         QStringLiteral("--out"), out, in});
+  const auto r = runCli({QStringLiteral("convert"), QStringLiteral("--format"),
+                         QStringLiteral("png"), QStringLiteral("--out"), out, in});
   EXPECT_EQ(r.exitCode, 0) << r.errLines.join('\n').toStdString();
   QStringList expected;
-  for (const QString& name : names) expected << QFileInfo(name).completeBaseName() + QStringLiteral(".png");
+  for (const QString& name : names)
+    expected << QFileInfo(name).completeBaseName() + QStringLiteral(".png");
   expected << QStringLiteral("k.png") << QStringLiteral("L.png");
   expected.sort();
   EXPECT_EQ(test::filesIn(out), expected);
   for (const QString& file : test::filesIn(out)) {
     const bool copy = file == QLatin1String("k.png") || file == QLatin1String("L.png");
-    EXPECT_EQ(readBack(out + u'/' + file).size(), copy ? QSize(600, 450) : QSize(60, 45)) << file.toStdString();
+    EXPECT_EQ(readBack(out + u'/' + file).size(), copy ? QSize(600, 450) : QSize(60, 45))
+        << file.toStdString();
   }
 }
 
 TEST(ConvertPhotos, FolderWithoutImagesFails) {
   test::ScratchDir dir;
   test::writeBytes(dir.file(QStringLiteral("in/notes.txt")), "not a picture");
-  const auto r = runCli({QStringLiteral("convert"), QStringLiteral("--out"), dir.file(QStringLiteral("out")),
-                         dir.file(QStringLiteral("in"))});
+  const auto r = runCli({QStringLiteral("convert"), QStringLiteral("--out"),
+                         dir.file(QStringLiteral("out")), dir.file(QStringLiteral("in"))});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(r.errLines.join('\n').contains(QStringLiteral("no images to convert")));
 }
 
-// ---- A one-document PDF with a resize keeps its watermark ------------------------------------------
+// ---- A one-document PDF with a resize keeps its watermark
+// ------------------------------------------
 
 TEST(ConvertPhotos, PdfDocumentWithResizeKeepsTheWatermarkOnThePicture) {
   TALVENOR_REQUIRE_TOOL("pdftoppm");
@@ -223,18 +238,28 @@ TEST(ConvertPhotos, PdfDocumentWithResizeKeepsTheWatermarkOnThePicture) {
   for (const bool text : {true, false}) {
     SCOPED_TRACE(text ? "with text" : "without text");
     const QString out = dir.file(text ? QStringLiteral("with") : QStringLiteral("without"));
-    QStringList args = {QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("pdf"),
-                        QStringLiteral("--in-one-doc"), QStringLiteral("Doc"), QStringLiteral("--resize"),
-                        QStringLiteral("300x300"), QStringLiteral("--out"), out, source};
-    if (text) args << QStringLiteral("--text") << QStringLiteral("WATERMARK") << QStringLiteral("--text-opacity")
-                   << QStringLiteral("100");
+    QStringList args = {QStringLiteral("convert"),
+                        QStringLiteral("--format"),
+                        QStringLiteral("pdf"),
+                        QStringLiteral("--in-one-doc"),
+                        QStringLiteral("Doc"),
+                        QStringLiteral("--resize"),
+                        QStringLiteral("300x300"),
+                        QStringLiteral("--out"),
+                        out,
+                        source};
+    if (text)
+      args << QStringLiteral("--text") << QStringLiteral("WATERMARK")
+           << QStringLiteral("--text-opacity") << QStringLiteral("100");
     const auto r = runCli(args);
     ASSERT_EQ(r.exitCode, 0) << r.errLines.join('\n').toStdString();
-    EXPECT_TRUE(r.errLines.join('\n').contains(QStringLiteral("--resize does not apply to the pages")))
+    EXPECT_TRUE(
+        r.errLines.join('\n').contains(QStringLiteral("--resize does not apply to the pages")))
         << r.errLines.join('\n').toStdString();
     const QString prefix = out + QStringLiteral("/page");
-    ASSERT_EQ(runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
-                                                   QStringLiteral("-singlefile"), out + QStringLiteral("/Doc.pdf"), prefix})
+    ASSERT_EQ(runTool(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                       QStringLiteral("-singlefile"), out + QStringLiteral("/Doc.pdf"), prefix})
                   .exitCode,
               0);
     const QImage page(prefix + QStringLiteral(".png"));
@@ -254,15 +279,17 @@ TEST(ConvertPhotos, PdfDocumentWithResizeKeepsTheWatermarkOnThePicture) {
       // Bottom right: the text ends near the picture's right edge.
       bool rightmost = false;
       for (int y = 446 / 2; y < 446 && !rightmost; ++y)
-        for (int x = 595 * 3 / 4; x < 595 && !rightmost; ++x) rightmost = qGray(page.pixel(x, y)) >= 200;
+        for (int x = 595 * 3 / 4; x < 595 && !rightmost; ++x)
+          rightmost = qGray(page.pixel(x, y)) >= 200;
       EXPECT_TRUE(rightmost);
-    }
-    else EXPECT_EQ(inCorner, 0);
+    } else
+      EXPECT_EQ(inCorner, 0);
     EXPECT_EQ(elsewhere, 0);
   }
 }
 
-// ---- RGBA to PSD: the flattened picture is right for other readers ---------------------------------
+// ---- RGBA to PSD: the flattened picture is right for other readers
+// ---------------------------------
 
 // The flattened picture of a PSD file (8-bit RGB or RGBA, raw or PackBits), read by the format's
 // own layout: header, three skipped sections, then the image data.
@@ -306,7 +333,8 @@ QImage psdComposite(const QByteArray& d) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const std::size_t i = std::size_t(y) * width + x;
-      out.setPixel(x, y, qRgba(planes[0][i], planes[1][i], planes[2][i], channels > 3 ? planes[3][i] : 255));
+      out.setPixel(
+          x, y, qRgba(planes[0][i], planes[1][i], planes[2][i], channels > 3 ? planes[3][i] : 255));
     }
   return out;
 }
@@ -321,8 +349,8 @@ TEST(ConvertPhotos, RgbaPsdCompositeIsMattedOntoWhiteForOtherReaders) {
   ASSERT_FALSE(imaging::fromQImage(image, source));
   const QString png = dir.file(QStringLiteral("soft.png"));
   ASSERT_FALSE(imaging::saveImage(image, png));
-  const auto r = runCli({QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("psd"),
-                         QStringLiteral("--out"), dir.path(), png});
+  const auto r = runCli({QStringLiteral("convert"), QStringLiteral("--format"),
+                         QStringLiteral("psd"), QStringLiteral("--out"), dir.path(), png});
   ASSERT_EQ(r.exitCode, 0) << r.errLines.join('\n').toStdString();
   const QImage composite = psdComposite(test::fileBytes(dir.file(QStringLiteral("soft.psd"))));
   ASSERT_EQ(composite.size(), source.size());
@@ -333,21 +361,26 @@ TEST(ConvertPhotos, RgbaPsdCompositeIsMattedOntoWhiteForOtherReaders) {
       const double a = qAlpha(s) / 255.0;
       // What a reader takes out again: the picture over white, with its alpha.
       const auto matted = [&](int v) { return int(std::lround(v * a + 255 * (1 - a))); };
-      worst = std::max({worst, std::abs(qRed(c) - matted(qRed(s))), std::abs(qGreen(c) - matted(qGreen(s))),
+      worst = std::max({worst, std::abs(qRed(c) - matted(qRed(s))),
+                        std::abs(qGreen(c) - matted(qGreen(s))),
                         std::abs(qBlue(c) - matted(qBlue(s))), std::abs(qAlpha(c) - qAlpha(s))});
     }
   EXPECT_LE(worst, 2);
   // The layer keeps the pixels, as ImageMagick reads them back.
   TALVENOR_REQUIRE_TOOL("convert");
   const QString layer = dir.file(QStringLiteral("layer.png"));
-  ASSERT_EQ(runTool(QStringLiteral("convert"), {dir.file(QStringLiteral("soft.psd")) + QStringLiteral("[1]"), layer}).exitCode, 0);
+  ASSERT_EQ(runTool(QStringLiteral("convert"),
+                    {dir.file(QStringLiteral("soft.psd")) + QStringLiteral("[1]"), layer})
+                .exitCode,
+            0);
   const QImage back = QImage(layer).convertToFormat(QImage::Format_ARGB32);
   ASSERT_EQ(back.size(), source.size());
   EXPECT_LE(std::abs(qRed(back.pixel(60, 40)) - qRed(source.pixel(60, 40))), 2);
   EXPECT_EQ(qAlpha(back.pixel(60, 40)), qAlpha(source.pixel(60, 40)));
 }
 
-// ---- --strip gps|all, checked with exiftool -------------------------------------------------------
+// ---- --strip gps|all, checked with exiftool
+// -------------------------------------------------------
 
 TEST(ConvertPhotos, StripRemovesTheGpsPositionOrEveryBlock) {
   TALVENOR_REQUIRE_TOOL("exiftool");
@@ -355,26 +388,35 @@ TEST(ConvertPhotos, StripRemovesTheGpsPositionOrEveryBlock) {
   // A camera photo with a GPS position.
   const QString photo = test::testDataDir() + QStringLiteral("/imaging/Kodak_CX7530.jpg");
   const auto tags = [&](const QString& file) {
-    return runTool(QStringLiteral("exiftool"), {QStringLiteral("-s"), QStringLiteral("-a"), QStringLiteral("-G1"), file}).out;
+    return runTool(QStringLiteral("exiftool"),
+                   {QStringLiteral("-s"), QStringLiteral("-a"), QStringLiteral("-G1"), file})
+        .out;
   };
   ASSERT_TRUE(tags(photo).contains(QStringLiteral("GPSLatitude")));
   for (const char* format : {"jpg", "tif"}) {
     for (const char* strip : {"", "gps", "all"}) {
       SCOPED_TRACE(std::string(format) + " --strip " + strip);
-      const QString out = dir.file(QStringLiteral("%1_%2").arg(QLatin1String(format), QLatin1String(strip)));
-      QStringList args = {QStringLiteral("convert"), QStringLiteral("--format"), QString::fromLatin1(format),
-                          QStringLiteral("--out"), out, photo};
+      const QString out =
+          dir.file(QStringLiteral("%1_%2").arg(QLatin1String(format), QLatin1String(strip)));
+      QStringList args = {QStringLiteral("convert"),
+                          QStringLiteral("--format"),
+                          QString::fromLatin1(format),
+                          QStringLiteral("--out"),
+                          out,
+                          photo};
       if (*strip) args << QStringLiteral("--strip") << QString::fromLatin1(strip);
       const auto r = runCli(args);
       ASSERT_EQ(r.exitCode, 0) << r.errLines.join('\n').toStdString();
       const QString found = tags(out + QStringLiteral("/Kodak_CX7530.") + QLatin1String(format));
       EXPECT_EQ(found.contains(QStringLiteral("GPS")), *strip == '\0') << found.toStdString();
       // Without --strip all, the camera's description stays.
-      EXPECT_EQ(found.contains(QStringLiteral("KODAK CX7530")), QLatin1String(strip) != QLatin1String("all"))
+      EXPECT_EQ(found.contains(QStringLiteral("KODAK CX7530")),
+                QLatin1String(strip) != QLatin1String("all"))
           << found.toStdString();
     }
   }
-  const auto bad = runCli({QStringLiteral("convert"), QStringLiteral("--strip"), QStringLiteral("some"), photo});
+  const auto bad =
+      runCli({QStringLiteral("convert"), QStringLiteral("--strip"), QStringLiteral("some"), photo});
   EXPECT_EQ(bad.exitCode, 2);
 }
 

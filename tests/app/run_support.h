@@ -15,12 +15,14 @@
 #include <gtest/gtest.h>
 
 #include "cli_process.h"
-#include "locked_folder.h"
 #include "engine_fixtures.h"
+#include "locked_folder.h"
 #include "temp_dir.h"
 
 // Failures print texts as texts rather than as arrays of UTF-16 code units.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
 
 namespace talvenor::test {
 
@@ -77,11 +79,10 @@ inline ToolResult runTool(const QString& program, const QStringList& args) {
   return r;
 }
 
-#define TALVENOR_REQUIRE_TOOL(program)                                              \
-  do {                                                                              \
-    if (!::talvenor::test::haveTool(QStringLiteral(program)))                       \
-      GTEST_SKIP() << program << " is not installed";                               \
+#define TALVENOR_REQUIRE_TOOL(program)                        \
+  do {                                                        \
+    if (!::talvenor::test::haveTool(QStringLiteral(program))) \
+      GTEST_SKIP() << program << " is not installed";         \
   } while (false)
-
 
 }  // namespace talvenor::test

@@ -92,8 +92,7 @@ TEST_F(RunWatermark, OutlinedTextWithABlurredShadowAtTheBottomRight) {
 }
 
 TEST_F(RunWatermark, TiledImageAtHalfOpacity) {
-  const QJsonObject wm{
-      {"IwmInfo", imageWatermark("wmTile", 20, {{"Gap", 30}, {"Opacity", 50}})}};
+  const QJsonObject wm{{"IwmInfo", imageWatermark("wmTile", 20, {{"Gap", 30}, {"Opacity", 50}})}};
   EXPECT_TRUE(test::matchesGolden(render(wm, "out.png"), "tiled_image_half_opacity"));
 }
 
@@ -155,13 +154,14 @@ TEST_F(RunWatermark, AfterAQuarterTurnTheWatermarkFollowsThePicture) {
   const unsigned background = 0x00204060;
   const QJsonObject center = bySize(320, 320, 2, background);
   const auto turned = [&](const QJsonValue& wm, const QString& name) {
-    QJsonObject job{{"Format", "ifPng"},
-                    {"SrcFiles", QJsonArray{test::smallPhotoPath()}},
-                    {"DesFiles", QJsonArray{p(name)}},
-                    {"PSizeInfo", center},
-                    {"PRotate", QJsonObject{{"InfoList", QJsonArray{QJsonObject{
-                                                             {"FileName", test::smallPhotoPath()},
-                                                             {"Rotate", 90}}}}}}};
+    QJsonObject job{
+        {"Format", "ifPng"},
+        {"SrcFiles", QJsonArray{test::smallPhotoPath()}},
+        {"DesFiles", QJsonArray{p(name)}},
+        {"PSizeInfo", center},
+        {"PRotate",
+         QJsonObject{{"InfoList", QJsonArray{QJsonObject{{"FileName", test::smallPhotoPath()},
+                                                         {"Rotate", 90}}}}}}};
     if (!wm.isNull()) job["PWMInfo"] = wm;
     runClean(job);
     return test::readPixels(p(name));

@@ -48,8 +48,8 @@ TEST(GoldenImage, SmallEdgeChangesPassAndShiftsOrOutliersFail) {
            for (int x = 0; x < i.width(); ++x) i.setPixel(x, y, qRgb(x * 3, y * 4, 148));
        }),
        false},
-      {"one pixel of another colour", changed([](QImage& i) { i.setPixel(30, 20, qRgb(255, 0, 0)); }),
-       false},
+      {"one pixel of another colour",
+       changed([](QImage& i) { i.setPixel(30, 20, qRgb(255, 0, 0)); }), false},
       {"other size", golden.copy(0, 0, 60, 48), false},
   };
   for (const auto& c : cases) {

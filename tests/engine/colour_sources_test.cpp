@@ -26,10 +26,11 @@ bool near(QColor a, QColor b, int tolerance = 24) {
 // A one-band grey JPEG made by another program.
 bool makeGreyJpeg(const QString& path) {
   QProcess process;
-  process.start(QStringLiteral("convert"),
-                {QStringLiteral("-size"), QStringLiteral("200x100"), QStringLiteral("gradient:gray20-gray80"),
-                 QStringLiteral("-colorspace"), QStringLiteral("Gray"), QStringLiteral("-type"),
-                 QStringLiteral("Grayscale"), path});
+  process.start(
+      QStringLiteral("convert"),
+      {QStringLiteral("-size"), QStringLiteral("200x100"), QStringLiteral("gradient:gray20-gray80"),
+       QStringLiteral("-colorspace"), QStringLiteral("Gray"), QStringLiteral("-type"),
+       QStringLiteral("Grayscale"), path});
   return process.waitForFinished(30000) && process.exitCode() == 0;
 }
 

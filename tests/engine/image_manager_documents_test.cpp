@@ -190,7 +190,8 @@ TEST_F(OneDocument, SameNameChoices) {
     EXPECT_EQ(test::fileBytes(old) == "the old album", c.oldKept);
     if (c.written) EXPECT_GT(test::fileBytes(local.file(c.written)).size(), 20);
     const int expectedFiles = 2 + (c.written && c.oldKept ? 1 : 0);
-    EXPECT_EQ(test::filesIn(local.path()).size(), expectedFiles) << test::filesIn(local.path()).join(", ").toStdString();
+    EXPECT_EQ(test::filesIn(local.path()).size(), expectedFiles)
+        << test::filesIn(local.path()).join(", ").toStdString();
   }
 }
 

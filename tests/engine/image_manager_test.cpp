@@ -48,8 +48,7 @@ TEST_F(PerFileRun, PagesOfAMultiPageSourceGetNumberedNamesAndCountOnce) {
   const TConvertReturnInfo r = run(info);
   EXPECT_EQ(r.Converted, 1);
   EXPECT_EQ(r.Total, 1);
-  EXPECT_EQ(test::filesIn(dir.path()),
-            QStringList({"D(1).jpg", "D(2).jpg", "D.jpg", "multi.tif"}));
+  EXPECT_EQ(test::filesIn(dir.path()), QStringList({"D(1).jpg", "D(2).jpg", "D.jpg", "multi.tif"}));
   EXPECT_EQ(ui.steps(), 1);
   EXPECT_TRUE(ui.records().empty());
   EXPECT_TRUE(info.DesFiles.isEmpty()) << "a per-file run releases its destination list";
@@ -71,17 +70,23 @@ TEST_F(PerFileRun, PageNamesGoThroughTheSameNameRules) {
   struct Case {
     const char* name;
     int choice;
-    bool otherSources;        // x(1).png and x(2).png are sources of the run too
-    QStringList expected;     // files of the folder out/
+    bool otherSources;     // x(1).png and x(2).png are sources of the run too
+    QStringList expected;  // files of the folder out/
     int questions;
   };
   const Case cases[] = {
-      {"existing file, rename", mrRename, false,
-       {"x(1).png", "x(1)_001.png", "x(2).png", "x.png"}, 1},
+      {"existing file, rename",
+       mrRename,
+       false,
+       {"x(1).png", "x(1)_001.png", "x(2).png", "x.png"},
+       1},
       {"existing file, skip", mrSkip, false, {"x(1).png", "x(2).png", "x.png"}, 1},
       {"existing file, overwrite", mrOverwrite, false, {"x(1).png", "x(2).png", "x.png"}, 1},
-      {"other sources, rename", mrRename, true,
-       {"x(1).png", "x(1)_001.png", "x(2).png", "x(2)_001.png", "x.png"}, 2},
+      {"other sources, rename",
+       mrRename,
+       true,
+       {"x(1).png", "x(1)_001.png", "x(2).png", "x(2)_001.png", "x.png"},
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,7 +143,8 @@ TEST_F(PerFileRun, BordersBeyondWhatAnImageHoldsAreRefusedWithTheirReason) {
     const int side = percent ? 100000 : 20000;
     info.PBorder->Left = info.PBorder->Right = info.PBorder->Top = info.PBorder->Bottom = side;
     EXPECT_EQ(engine.ConvertImages(info).Converted, 0);
-    EXPECT_TRUE(engine.lastError().startsWith("output too large: ")) << engine.lastError().toStdString();
+    EXPECT_TRUE(engine.lastError().startsWith("output too large: "))
+        << engine.lastError().toStdString();
     EXPECT_TRUE(answers.recordsWithId(MessageId::SizeExceeded).empty());
     EXPECT_FALSE(QFileInfo::exists(scratch.file("a.jpg")));
   }
@@ -293,7 +299,7 @@ TEST_F(PerFileRun, UncreatableOutputIsReportedAndTheRunGoesOn) {
 
 TEST_F(PerFileRun, UncreatablePagesAreReportedUnderTheSourcesDestination) {
   test::makePages(p("three.tif"), imaging::DocumentWriter::Kind::Tiff,
-                 {QSize(20, 10), QSize(20, 10), QSize(20, 10)});
+                  {QSize(20, 10), QSize(20, 10), QSize(20, 10)});
   const QString nowhere = p("no/such/folder/D.jpg");
   TConvertInfo info = job({p("three.tif")}, {nowhere});
   run(info);
@@ -395,8 +401,8 @@ TEST_F(PerFileRun, MiniModeAdvancesTheCallersBarAndLabel) {
   EXPECT_EQ(ui.begins(), 0);
   EXPECT_EQ(ui.miniSteps(), 2);
   ASSERT_EQ(ui.miniLabels().size(), 2);
-  const QString expected = DealStr(texts::kConvertingLabel + p("b.png"),
-                                   [&](const QString& s) { return ui.textWidth(s); }, 140);
+  const QString expected = DealStr(
+      texts::kConvertingLabel + p("b.png"), [&](const QString& s) { return ui.textWidth(s); }, 140);
   EXPECT_EQ(ui.miniLabels()[1], expected);
   EXPECT_TRUE(expected.contains(QStringLiteral("\r\n")));
 }

@@ -87,16 +87,24 @@ TEST_P(NamingTest, NamesFollowPresetInListOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Presets, NamingTest,
-    ::testing::Values(
-        NamingCase{"PatternWithCounter", rpCustom, "{Original_Name}_{Counter}",
-                   {"zeta_001.jpg", "alpha_002.jpg", "mid_003.jpg"}},
-        NamingCase{"LowerCaseTokens", rpCustom, "pic-{counter}",
-                   {"pic-001.jpg", "pic-002.jpg", "pic-003.jpg"}},
-        NamingCase{"SizeWildcards", rpCustom, "{Original_Name}_{IMAGE_Width}x{IMAGE_Height}",
-                   {"zeta_8x6.jpg", "alpha_8x6.jpg", "mid_8x6.jpg"}},
-        NamingCase{"OriginalName", rpOriginalName, "", {"zeta.jpg", "alpha.jpg", "mid.jpg"}},
-        NamingCase{"OriginalNamePlusCounter", rpOriginalNameCounter, "",
-                   {"zeta_001.jpg", "alpha_002.jpg", "mid_003.jpg"}}),
+    ::testing::Values(NamingCase{"PatternWithCounter",
+                                 rpCustom,
+                                 "{Original_Name}_{Counter}",
+                                 {"zeta_001.jpg", "alpha_002.jpg", "mid_003.jpg"}},
+                      NamingCase{"LowerCaseTokens",
+                                 rpCustom,
+                                 "pic-{counter}",
+                                 {"pic-001.jpg", "pic-002.jpg", "pic-003.jpg"}},
+                      NamingCase{"SizeWildcards",
+                                 rpCustom,
+                                 "{Original_Name}_{IMAGE_Width}x{IMAGE_Height}",
+                                 {"zeta_8x6.jpg", "alpha_8x6.jpg", "mid_8x6.jpg"}},
+                      NamingCase{
+                          "OriginalName", rpOriginalName, "", {"zeta.jpg", "alpha.jpg", "mid.jpg"}},
+                      NamingCase{"OriginalNamePlusCounter",
+                                 rpOriginalNameCounter,
+                                 "",
+                                 {"zeta_001.jpg", "alpha_002.jpg", "mid_003.jpg"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JobAssembly, PatternThatResolvesToNothingNamesOutputImage) {
@@ -104,9 +112,8 @@ TEST(JobAssembly, PatternThatResolvesToNothingNamesOutputImage) {
   const QString src = dir.file("a.png");
   makeImage(src, 4, 4);
   ScriptedInteraction prompts;
-  const QStringList names =
-      GetOutputFileNames({src}, settingsFor(dir.file("out"), rpCustom, "{EXIF_Model}"),
-                         NamingOptions{}, prompts);
+  const QStringList names = GetOutputFileNames(
+      {src}, settingsFor(dir.file("out"), rpCustom, "{EXIF_Model}"), NamingOptions{}, prompts);
   EXPECT_EQ(names, QStringList{dir.file("out/image.jpg")});
 }
 
@@ -116,8 +123,8 @@ TEST(JobAssembly, SourceWithoutExtensionKeepsItsName) {
   makeImage(dir.file("tmp.png"), 4, 4);
   QFile::rename(dir.file("tmp.png"), src);
   ScriptedInteraction prompts;
-  const QStringList names = GetOutputFileNames(
-      {src}, settingsFor(dir.file("out"), rpOriginalName), NamingOptions{}, prompts);
+  const QStringList names = GetOutputFileNames({src}, settingsFor(dir.file("out"), rpOriginalName),
+                                               NamingOptions{}, prompts);
   EXPECT_EQ(names, QStringList{dir.file("out/README.jpg")});
 }
 
@@ -177,11 +184,10 @@ TEST_P(InListClashTest, SecondSourceWithSameNameIsSettled) {
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, InListClashTest,
-    ::testing::Values(
-        ClashCase{"Rename", mrRename, {"photo.jpg", "photo_001.jpg", "other.jpg"}},
-        ClashCase{"Overwrite", mrOverwrite, {"photo.jpg", "photo.jpg", "other.jpg"}},
-        ClashCase{"Skip", mrSkip, {"photo.jpg", "skip", "other.jpg"}},
-        ClashCase{"Cancel", mrCancel, {}}),
+    ::testing::Values(ClashCase{"Rename", mrRename, {"photo.jpg", "photo_001.jpg", "other.jpg"}},
+                      ClashCase{"Overwrite", mrOverwrite, {"photo.jpg", "photo.jpg", "other.jpg"}},
+                      ClashCase{"Skip", mrSkip, {"photo.jpg", "skip", "other.jpg"}},
+                      ClashCase{"Cancel", mrCancel, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class OnDiskClashTest : public ::testing::TestWithParam<ClashCase> {};
@@ -203,13 +209,12 @@ TEST_P(OnDiskClashTest, ExistingFileIsSettledWithoutForce) {
   EXPECT_EQ(test::fileBytes(dir.file("out/a.jpg")), "keep me");  // naming never touches the file
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Choices, OnDiskClashTest,
-    ::testing::Values(ClashCase{"Rename", mrRename, {"a_001.jpg", "b.jpg"}},
-                      ClashCase{"Overwrite", mrOverwrite, {"a.jpg", "b.jpg"}},
-                      ClashCase{"Skip", mrSkip, {"skip", "b.jpg"}},
-                      ClashCase{"Cancel", mrCancel, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Choices, OnDiskClashTest,
+                         ::testing::Values(ClashCase{"Rename", mrRename, {"a_001.jpg", "b.jpg"}},
+                                           ClashCase{"Overwrite", mrOverwrite, {"a.jpg", "b.jpg"}},
+                                           ClashCase{"Skip", mrSkip, {"skip", "b.jpg"}},
+                                           ClashCase{"Cancel", mrCancel, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JobAssembly, ApplyToAllAnswersEveryLaterClashOfBothKinds) {
   test::ScratchDir dir;
@@ -235,7 +240,8 @@ QColor middleColour(const QString& path) {
 }
 
 int colourDistance(QColor a, QColor b) {
-  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+         std::abs(a.blue() - b.blue());
 }
 
 // x.png and x.jpg converted to JPEG into their own folder with "Overwrite" + "Apply to all":
@@ -369,8 +375,7 @@ TEST(JobAssembly, ProfileJobNamesAvoidExistingFilesAndEachOther) {
   settings.ConvertMode = cmMiniMode;
   const TConvertInfo job = BuildProfileJob(settings, sources);
   EXPECT_EQ(job.DesFolder, folder);
-  EXPECT_EQ(job.DesFiles,
-            (QStringList{folder + "a.jpg", folder + "a_1.jpg", folder + "x_1.jpg"}));
+  EXPECT_EQ(job.DesFiles, (QStringList{folder + "a.jpg", folder + "a_1.jpg", folder + "x_1.jpg"}));
   EXPECT_EQ(job.ImageCount, 3);
   EXPECT_EQ(job.SrcFiles, sources);
 }

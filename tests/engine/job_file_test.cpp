@@ -104,7 +104,8 @@ TEST(JobFile, MalformedJobsNameTheKeyAndTheProblem) {
        "PSizeInfo.PInfo.Percent: expected an integer"},
       {R"({"PFormatInfo": {"SizeMask": 300}, "Format": "ifIco"})",
        "PFormatInfo.SizeMask: expected an integer from 0 to 255"},
-      {R"({"PFormatInfo": {"Quality": 80}, "Format": "ifPng"})", "PFormatInfo.Quality: unknown key"},
+      {R"({"PFormatInfo": {"Quality": 80}, "Format": "ifPng"})",
+       "PFormatInfo.Quality: unknown key"},
       {R"({"PRotate": {"InfoList": [{"FileName": "a", "Rotate": "90"}]}})",
        "PRotate.InfoList[0].Rotate: expected a number"},
       {R"({"PWMInfo": {"TwmInfo": {"Mode": "wmTiled"}}})", "PWMInfo.TwmInfo.Mode: unknown value"},
@@ -137,8 +138,8 @@ TEST(JobFile, WatermarkTextsBeyondWhatAPictureHoldsAreRefused) {
   for (int i = 0; i < 1001; ++i) lines += (i ? ", " : "") + QByteArray("\"line\"");
   JobFile job;
   QString error;
-  EXPECT_FALSE(ParseJob(R"({"PWMInfo": {"TwmInfo": {"TextInfo": {"Text": [)" + lines + "]}}}}",
-                        {}, job, error));
+  EXPECT_FALSE(ParseJob(R"({"PWMInfo": {"TwmInfo": {"TextInfo": {"Text": [)" + lines + "]}}}}", {},
+                        job, error));
   EXPECT_TRUE(error.startsWith("PWMInfo: the watermark text is too long: 1001 lines"))
       << error.toStdString();
   EXPECT_TRUE(ParseJob(R"({"PWMInfo": {"TwmInfo": {"TextInfo": {"Text": ["one", "two"]}}}})", {},

@@ -39,8 +39,10 @@ void makePhoto(const QString& path, int w, int h) {
     for (int x = 0; x < w; ++x) {
       const bool square = x > w / 5 && x < w / 2 && y > h / 5 && y < h / 2;
       const bool stripe = y > 3 * h / 4 && (x / 6) % 2 == 0;
-      q.setPixel(x, y, square ? qRgb(20, 40, 220)
-                              : stripe ? qRgb(240, 240, 240) : qRgb(x * 255 / w, y * 255 / h, 90));
+      q.setPixel(x, y,
+                 square   ? qRgb(20, 40, 220)
+                 : stripe ? qRgb(240, 240, 240)
+                          : qRgb(x * 255 / w, y * 255 / h, 90));
     }
   imaging::WorkImage image;
   ASSERT_TRUE(imaging::fromQImage(image, q).ok());
@@ -102,7 +104,8 @@ TEST(ResampleOnLoad, OutputSizesEqualAFullDecodeAndPixelsStayClose) {
       {"percent", landscape, byPercent(12, 2), false, false},
       {"percent, odd rounding", portrait, byPercent(33, 1), false, false},
       {"enlarge: full decode", portrait, bySize(1800, 1800, 0, 2), false, true},
-      {"only reduce, asked to grow: untouched", landscape, bySize(3000, 3000, 0, 1, 2), false, true},
+      {"only reduce, asked to grow: untouched", landscape, bySize(3000, 3000, 0, 1, 2), false,
+       true},
       {"small reduction: no shrink", landscape, bySize(1200, 1200, 0, 1), false, true},
   };
   int index = 0;

@@ -16,7 +16,8 @@ namespace {
 bool makeAnimatedWebp(const test::ScratchDir& dir, const QString& path) {
   QStringList args = {QStringLiteral("-delay"), QStringLiteral("10")};
   for (const char* colour : {"red", "lime", "blue"})
-    args << QStringLiteral("-size") << QStringLiteral("40x30") << QStringLiteral("xc:") + QLatin1String(colour);
+    args << QStringLiteral("-size") << QStringLiteral("40x30")
+         << QStringLiteral("xc:") + QLatin1String(colour);
   args << path;
   QProcess process;
   process.start(QStringLiteral("convert"), args);
@@ -34,7 +35,8 @@ QColor middle(const QString& path) {
 TEST(MultiPageSources, PdfPagesAndWebpFramesAllConvert) {
   test::ScratchDir dir;
   const QString pdf = dir.file(QStringLiteral("doc.pdf"));
-  test::makePages(pdf, imaging::DocumentWriter::Kind::Pdf, {QSize(60, 40), QSize(50, 50), QSize(40, 60)});
+  test::makePages(pdf, imaging::DocumentWriter::Kind::Pdf,
+                  {QSize(60, 40), QSize(50, 50), QSize(40, 60)});
   ASSERT_EQ(imaging::pageCount(pdf), 3);
   const QString webp = dir.file(QStringLiteral("anim.webp"));
   const bool haveWebp = makeAnimatedWebp(dir, webp);
@@ -45,16 +47,20 @@ TEST(MultiPageSources, PdfPagesAndWebpFramesAllConvert) {
   TPBImageManager manager;
   EXPECT_EQ(manager.ConvertImages(job).Converted, 1);
   EXPECT_EQ(test::filesIn(dir.file(QStringLiteral("out"))),
-            QStringList({QStringLiteral("doc(1).png"), QStringLiteral("doc(2).png"), QStringLiteral("doc.png")}));
+            QStringList({QStringLiteral("doc(1).png"), QStringLiteral("doc(2).png"),
+                         QStringLiteral("doc.png")}));
 
   if (haveWebp) {
-    TConvertInfo frames = test::perFileJob({webp}, {dir.file(QStringLiteral("frames/anim.png"))}, ifPng);
+    TConvertInfo frames =
+        test::perFileJob({webp}, {dir.file(QStringLiteral("frames/anim.png"))}, ifPng);
     QDir().mkpath(dir.file(QStringLiteral("frames")));
     EXPECT_EQ(manager.ConvertImages(frames).Converted, 1);
     const QString base = dir.file(QStringLiteral("frames/anim"));
     // WebP is lossy: each frame's colour within a few units.
     const auto near = [](QColor a, QColor b) {
-      return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 12;
+      return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                 std::abs(a.blue() - b.blue()) <
+             12;
     };
     EXPECT_TRUE(near(middle(base + QStringLiteral(".png")), QColor(255, 0, 0)));
     EXPECT_TRUE(near(middle(base + QStringLiteral("(1).png")), QColor(0, 255, 0)));

@@ -105,7 +105,7 @@ TEST(ResolveFileCollision, RenameAvoidsTakenPaths) {
 
 TEST(FormatExt, EveryFormatHasItsExtension) {
   const std::pair<TImageFormat, const char*> table[] = {
-      {ifJpg, "jpg"}, {ifBmp, "bmp"}, {ifPng, "png"}, {ifPdf, "pdf"}, {ifTga, "tga"},
+      {ifJpg, "jpg"},  {ifBmp, "bmp"}, {ifPng, "png"}, {ifPdf, "pdf"}, {ifTga, "tga"},
       {ifTiff, "tif"}, {ifGif, "gif"}, {ifPsd, "psd"}, {ifPcx, "pcx"}, {ifIco, "ico"}};
   for (const auto& [format, ext] : table) EXPECT_EQ(TPBImageManager::GetFormatExt(format), ext);
   EXPECT_EQ(TPBImageManager::GetFormatExt(static_cast<TImageFormat>(42)), QString());
@@ -120,7 +120,8 @@ TEST(IconSizes, AutoSizesAndTable) {
   std::vector<E> table;
   TPBImageManager::AddIconSizes(table, 0x70, 32);
   TPBImageManager::AddIconSizes(table, 0x70, 8);
-  EXPECT_EQ(table, (std::vector<E>{{32, 32}, {32, 24}, {32, 16}, {8, 32}, {8, 24}, {8, 16}, {0, 0}}));
+  EXPECT_EQ(table,
+            (std::vector<E>{{32, 32}, {32, 24}, {32, 16}, {8, 32}, {8, 24}, {8, 16}, {0, 0}}));
 
   table.clear();
   TPBImageManager::AddIconSizes(table, 0x7F, 32);

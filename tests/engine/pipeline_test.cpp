@@ -12,8 +12,7 @@ namespace talvenor {
 namespace {
 
 TResizeInfo bySize(float w, float h, std::uint8_t rule, int resolution = 0) {
-  return test::resize(
-      TBySizeInfo{.Width = w, .Height = h, .Resolution = resolution, .Rule = rule});
+  return test::resize(TBySizeInfo{.Width = w, .Height = h, .Resolution = resolution, .Rule = rule});
 }
 
 TResizeInfo byPercent(int percent) {

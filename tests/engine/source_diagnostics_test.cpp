@@ -134,7 +134,8 @@ TEST_F(SourceDiagnostics, ParallelRunsReportOnTheCallingThreadWithTheJobsIndex) 
     seen.emplace_back(f.Index, f.Path);
   }
   std::sort(seen.begin(), seen.end());
-  EXPECT_EQ(seen, (std::vector<std::pair<int, QString>>{{3, p("corrupt.jpg")}, {4, p("notes.png")}}));
+  EXPECT_EQ(seen,
+            (std::vector<std::pair<int, QString>>{{3, p("corrupt.jpg")}, {4, p("notes.png")}}));
 }
 
 }  // namespace

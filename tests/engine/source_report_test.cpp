@@ -92,8 +92,7 @@ TEST_F(SourceReports, EachSourceOfAPerFileRunEndsWithItsKindOfOutcome) {
 
 TEST_F(SourceReports, AnOutputThatCannotBeCreatedIsReportedAsSuch) {
   test::makeImage(p("good.png"), 20, 10);
-  TConvertInfo info =
-      test::perFileJob({p("good.png")}, {p("no/such/folder/o.png")}, ifPng);
+  TConvertInfo info = test::perFileJob({p("good.png")}, {p("no/such/folder/o.png")}, ifPng);
   TPBImageManager manager(&ui, &ui);
   EXPECT_EQ(manager.ConvertImages(info).Converted, 0);
   ASSERT_EQ(ui.reports.size(), 1u);
@@ -111,8 +110,8 @@ TEST_F(SourceReports, OneDocumentRunsCountWhatTheDocumentHolds) {
     const QString ext = QStringLiteral(".") + TPBImageManager::GetFormatExt(format);
 
     ReportingInteraction mixed;
-    TConvertInfo info = test::perFileJob({p("corrupt.jpg"), p("good.png"), p("notes.png")}, {},
-                                         format);
+    TConvertInfo info =
+        test::perFileJob({p("corrupt.jpg"), p("good.png"), p("notes.png")}, {}, format);
     info.InOneDoc = true;
     info.DesFolder = dir.path();
     info.EdtName = name;

@@ -41,8 +41,10 @@ TEST(ImagePaths, OnePathPerFileWithoutResolvingLinks) {
     const char* given;
     const char* clean;
   } cases[] = {
-      {"/a//b.jpg", "/a/b.jpg"},       {"/a/./b.jpg", "/a/b.jpg"},
-      {"/a/b.jpg", "/a/b.jpg"},        {"//a///./b.JPG", "/a/b.JPG"},
+      {"/a//b.jpg", "/a/b.jpg"},
+      {"/a/./b.jpg", "/a/b.jpg"},
+      {"/a/b.jpg", "/a/b.jpg"},
+      {"//a///./b.JPG", "/a/b.JPG"},
       {"/a/x/../b.jpg", "/a/x/../b.jpg"},  // ".." kept: x may be a link
       {"/a/b/", "/a/b"},
   };
@@ -60,10 +62,10 @@ TEST(ImagePaths, NameOrderFoldsOnlyAsciiCapitals) {
 
 TEST(ImagePaths, ScanFolderInNameOrderImagesBeforeSubfolders) {
   test::ScratchDir dir;
-  for (const char* name : {"b.jpg", "A.png", "c.txt", "sub2/z.jpg", "sub1/y.gif", "sub1/deep/x.bmp",
-                           "sub1/a.tif"})
+  for (const char* name :
+       {"b.jpg", "A.png", "c.txt", "sub2/z.jpg", "sub1/y.gif", "sub1/deep/x.bmp", "sub1/a.tif"})
     writePicture(dir.file(QString::fromUtf8(name)));
-  QDir(dir.path()).mkdir(QStringLiteral("folder.jpg"));  // a folder with an image's name
+  QDir(dir.path()).mkdir(QStringLiteral("folder.jpg"));            // a folder with an image's name
   QFile::link(dir.path(), dir.file(QStringLiteral("sub2/loop")));  // a cycle through a link
 
   const QString root = dir.path();
@@ -192,7 +194,8 @@ TEST(ImageListModel, AddFolderScansThenLoads) {
 TEST(ImageListModel, CancelKeepsWhatWasAppended) {
   test::ScratchDir dir;
   QStringList files;
-  for (int i = 0; i < 60; ++i) files << writePicture(dir.file(QStringLiteral("%1.png").arg(i)), 4, 4);
+  for (int i = 0; i < 60; ++i)
+    files << writePicture(dir.file(QStringLiteral("%1.png").arg(i)), 4, 4);
   ImageListModel model;
   model.setCheckThreads(1);
   ScriptedProgress progress(10);
@@ -293,23 +296,43 @@ TEST(ImageListModel, SortTable) {
   };
   const Case cases[] = {
       // Names: A-Z fold, equal keys keep their order (stable), accented capitals not folded.
-      {"name ascending", smByName, stAscend, {"a.jpg", "b.png", "B.png", "c.tif", "e.tiff", "x.JPG", "É.jpg"}},
-      {"name descending", smByName, stDescend, {"É.jpg", "x.JPG", "e.tiff", "c.tif", "b.png", "B.png", "a.jpg"}},
+      {"name ascending",
+       smByName,
+       stAscend,
+       {"a.jpg", "b.png", "B.png", "c.tif", "e.tiff", "x.JPG", "É.jpg"}},
+      {"name descending",
+       smByName,
+       stDescend,
+       {"É.jpg", "x.JPG", "e.tiff", "c.tif", "b.png", "B.png", "a.jpg"}},
       // Dates: seconds only (b.png and B.png tie, equal names keep their order), ties by name.
-      {"date ascending", smByDateModified, stAscend, {"c.tif", "x.JPG", "b.png", "B.png", "e.tiff", "É.jpg", "a.jpg"}},
-      {"date descending", smByDateModified, stDescend, {"a.jpg", "É.jpg", "e.tiff", "b.png", "B.png", "x.JPG", "c.tif"}},
+      {"date ascending",
+       smByDateModified,
+       stAscend,
+       {"c.tif", "x.JPG", "b.png", "B.png", "e.tiff", "É.jpg", "a.jpg"}},
+      {"date descending",
+       smByDateModified,
+       stDescend,
+       {"a.jpg", "É.jpg", "e.tiff", "b.png", "B.png", "x.JPG", "c.tif"}},
       // Types: ".JPG" before ".jpg"; ".tif" and ".tiff" by name.
-      {"type ascending", smByType, stAscend, {"x.JPG", "a.jpg", "É.jpg", "b.png", "B.png", "c.tif", "e.tiff"}},
-      {"type descending", smByType, stDescend, {"e.tiff", "c.tif", "b.png", "B.png", "É.jpg", "a.jpg", "x.JPG"}},
+      {"type ascending",
+       smByType,
+       stAscend,
+       {"x.JPG", "a.jpg", "É.jpg", "b.png", "B.png", "c.tif", "e.tiff"}},
+      {"type descending",
+       smByType,
+       stDescend,
+       {"e.tiff", "c.tif", "b.png", "B.png", "É.jpg", "a.jpg", "x.JPG"}},
   };
   SortFixture f;
   // Added in this order, with these modification times.
   const QStringList added{
-      f.add("b.png", base.addSecs(20)),   f.add("x.JPG", base.addSecs(10)),
-      f.add("a.jpg", base.addSecs(40)),   f.add("É.jpg", base.addSecs(30)),
+      f.add("b.png", base.addSecs(20)),
+      f.add("x.JPG", base.addSecs(10)),
+      f.add("a.jpg", base.addSecs(40)),
+      f.add("É.jpg", base.addSecs(30)),
       f.add("c.tif", base),
       f.add("B.png", base.addSecs(20).addMSecs(500)),  // the same second as b.png
-      f.add("e.tiff", base.addSecs(30)),                // the same time as É.jpg
+      f.add("e.tiff", base.addSecs(30)),               // the same time as É.jpg
   };
   for (const Case& c : cases) {
     // Always from the same starting order, so that stability shows.
@@ -318,7 +341,8 @@ TEST(ImageListModel, SortTable) {
     model.SortImages(c.mode, c.type);
     EXPECT_EQ(captions(model), c.expected) << c.name;
     EXPECT_EQ(model.sortMode(), c.mode);
-    for (int row = 0; row < model.count(); ++row) EXPECT_EQ(model.indexOf(model.fileName(row)), row);
+    for (int row = 0; row < model.count(); ++row)
+      EXPECT_EQ(model.indexOf(model.fileName(row)), row);
   }
 }
 
@@ -335,9 +359,11 @@ TEST(ImageListModel, SortBySizePastTwoGibibytesAndMissingFilesLast) {
   QFile::remove(gone2);
 
   f.model.SortImages(smBySize, stAscend);
-  EXPECT_EQ(captions(f.model), (QStringList{"small.png", "mid.png", "big.png", "gone1.png", "gone2.png"}));
+  EXPECT_EQ(captions(f.model),
+            (QStringList{"small.png", "mid.png", "big.png", "gone1.png", "gone2.png"}));
   f.model.SortImages(smBySize, stDescend);
-  EXPECT_EQ(captions(f.model), (QStringList{"big.png", "mid.png", "small.png", "gone2.png", "gone1.png"}));
+  EXPECT_EQ(captions(f.model),
+            (QStringList{"big.png", "mid.png", "small.png", "gone2.png", "gone1.png"}));
   f.model.SortImages(smByDateModified, stAscend);
   EXPECT_EQ(captions(f.model).mid(3), (QStringList{"gone1.png", "gone2.png"}));
 }
@@ -345,7 +371,7 @@ TEST(ImageListModel, SortBySizePastTwoGibibytesAndMissingFilesLast) {
 TEST(ImageListModel, SelectionFollowsItsEntriesThroughSortAndMove) {
   std::unique_ptr<ImageListModel> model(namedModel({"s3.jpg", "s1.jpg", "s2.jpg"}));
   QItemSelectionModel selection(model.get());
-  selection.select(model->index(0), QItemSelectionModel::Select);  // s3
+  selection.select(model->index(0), QItemSelectionModel::Select);           // s3
   selection.setCurrentIndex(model->index(1), QItemSelectionModel::Select);  // s1
   model->SortImages(smByName, stDescend);
   EXPECT_EQ(captions(*model), (QStringList{"s3.jpg", "s2.jpg", "s1.jpg"}));

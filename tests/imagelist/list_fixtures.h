@@ -16,7 +16,9 @@
 #include "list_progress.h"
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace talvenor::test {
@@ -33,7 +35,8 @@ inline QString writePicture(const QString& path, int w = 32, int h = 24) {
   EXPECT_FALSE(imaging::fromQImage(image, picture));
   // The writer goes by the extension: write under a known one, then rename.
   const QString suffix = QFileInfo(path).suffix().toLower();
-  const bool known = QStringList{"jpg", "jpeg", "png", "bmp", "gif", "tif", "tiff"}.contains(suffix);
+  const bool known =
+      QStringList{"jpg", "jpeg", "png", "bmp", "gif", "tif", "tiff"}.contains(suffix);
   const QString written = known ? path : path + QStringLiteral(".png");
   const imaging::ImageError error = imaging::saveImage(image, written);
   EXPECT_FALSE(error) << error.Message.toStdString();

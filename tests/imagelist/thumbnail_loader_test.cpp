@@ -128,7 +128,8 @@ TEST(ThumbnailLoader, ModelShowsThumbnailsOfRequestedRows) {
   QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
   model.requestThumbnails(1, 2);
   ASSERT_TRUE(waitFor(changed, 2));
-  EXPECT_EQ(model.index(1).data(ImageListModel::ThumbnailRole).value<QImage>().size(), QSize(45, 30));
+  EXPECT_EQ(model.index(1).data(ImageListModel::ThumbnailRole).value<QImage>().size(),
+            QSize(45, 30));
   EXPECT_EQ(model.index(2).data(ImageListModel::ThumbnailStateRole).toInt(),
             ImageListModel::ThumbnailReady);
   EXPECT_TRUE(model.index(0).data(ImageListModel::ThumbnailRole).value<QImage>().isNull());

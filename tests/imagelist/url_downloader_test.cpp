@@ -55,9 +55,9 @@ class TestServer : public QObject {
           const QByteArray path = request->split(' ').value(1);
           requests << path;
           const auto handler = routes.find(path);
-          const QByteArray answer =
-              handler == routes.end() ? response(404, "no such thing", {}, "text/plain")
-                                      : handler->second(socket);
+          const QByteArray answer = handler == routes.end()
+                                        ? response(404, "no such thing", {}, "text/plain")
+                                        : handler->second(socket);
           if (answer.isEmpty()) return;
           socket->write(answer);
           socket->disconnectFromHost();
@@ -113,9 +113,11 @@ TEST(UrlDownloader, NamesFromTheAddressNeverFromTheServer) {
       {"http://h/caf%C3%A9%20au%20lait.jpeg", "café au lait"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(UrlDownloader::BaseNameForUrl(QUrl(QString::fromUtf8(c.url))), QString::fromUtf8(c.base))
+    EXPECT_EQ(UrlDownloader::BaseNameForUrl(QUrl(QString::fromUtf8(c.url))),
+              QString::fromUtf8(c.base))
         << c.url;
-  const QString longName = UrlDownloader::BaseNameForUrl(QUrl("http://h/" + QString(400, u'é') + ".jpg"));
+  const QString longName =
+      UrlDownloader::BaseNameForUrl(QUrl("http://h/" + QString(400, u'é') + ".jpg"));
   EXPECT_LE(longName.toUtf8().size(), 200);
   EXPECT_GT(longName.size(), 50);
 }
@@ -156,17 +158,22 @@ TEST(UrlDownloader, SavesTheBytesUnchangedAndReportsEachFailure) {
   UrlDownloader downloader(DownloadOptions{.TransferTimeoutMs = 3000});
   test::ScriptedProgress progress;
   test::RecordingReport report;
-  const QStringList urls{server.url("/a/photo.jpg"),   server.url("/b/photo.jpg?v=2"),
-                         server.url("/missing.jpg"),    "",
-                         server.url("/page.html"),      server.url("/loop"),
-                         server.url("/..%2F..%2F.bashrc?x=1"), "ftp://127.0.0.1/x.jpg",
-                         "file:///etc/passwd",          server.url("/moved.png"),
+  const QStringList urls{server.url("/a/photo.jpg"),
+                         server.url("/b/photo.jpg?v=2"),
+                         server.url("/missing.jpg"),
+                         "",
+                         server.url("/page.html"),
+                         server.url("/loop"),
+                         server.url("/..%2F..%2F.bashrc?x=1"),
+                         "ftp://127.0.0.1/x.jpg",
+                         "file:///etc/passwd",
+                         server.url("/moved.png"),
                          server.url("/renamed.gif")};
   const DownloadResult result = downloader.DownloadImages(urls, folder, progress, &report);
 
-  EXPECT_EQ(result.Saved, (QStringList{folder + "/photo.jpg", folder + "/photo_001.jpg",
-                                       folder + "/bashrc.png", folder + "/moved.png",
-                                       folder + "/renamed.png"}));
+  EXPECT_EQ(result.Saved,
+            (QStringList{folder + "/photo.jpg", folder + "/photo_001.jpg", folder + "/bashrc.png",
+                         folder + "/moved.png", folder + "/renamed.png"}));
   EXPECT_EQ(test::fileBytes(folder + "/photo.jpg"), first);
   EXPECT_EQ(test::fileBytes(folder + "/photo_001.jpg"), second);
   EXPECT_EQ(test::fileBytes(folder + "/bashrc.png"), png);
@@ -189,8 +196,8 @@ TEST(UrlDownloader, SavesTheBytesUnchangedAndReportsEachFailure) {
 
   // Nothing outside the folder changed, nothing left over inside it.
   EXPECT_EQ(treeOf(scratch.path(), folder), before);
-  EXPECT_EQ(test::filesIn(folder), (QStringList{"bashrc.png", "moved.png", "photo.jpg",
-                                                "photo_001.jpg", "renamed.png"}));
+  EXPECT_EQ(test::filesIn(folder),
+            (QStringList{"bashrc.png", "moved.png", "photo.jpg", "photo_001.jpg", "renamed.png"}));
 }
 
 TEST(UrlDownloader, SizeCapTimeoutAndCancel) {
@@ -218,10 +225,10 @@ TEST(UrlDownloader, SizeCapTimeoutAndCancel) {
   test::ScriptedProgress progress;
   QElapsedTimer clock;
   clock.start();
-  DownloadResult result = downloader.DownloadImages(
-      {server.url("/big-declared.jpg"), server.url("/big-streamed.jpg"), server.url("/stall.jpg"),
-       server.url("/ok.png")},
-      folder, progress, nullptr);
+  DownloadResult result =
+      downloader.DownloadImages({server.url("/big-declared.jpg"), server.url("/big-streamed.jpg"),
+                                 server.url("/stall.jpg"), server.url("/ok.png")},
+                                folder, progress, nullptr);
   EXPECT_LT(clock.elapsed(), 10000);
   ASSERT_EQ(result.Failed.size(), 3);
   EXPECT_EQ(result.Failed[0].Reason, "larger than 100 KiB");
@@ -235,9 +242,9 @@ TEST(UrlDownloader, SizeCapTimeoutAndCancel) {
   FlagProgress cancelling;
   QTimer::singleShot(300, [&] { cancelling.flag = true; });
   clock.restart();
-  result = patient.DownloadImages({server.url("/ok.png"), server.url("/half.jpg"),
-                                   server.url("/ok.png")},
-                                  folder, cancelling, nullptr);
+  result = patient.DownloadImages(
+      {server.url("/ok.png"), server.url("/half.jpg"), server.url("/ok.png")}, folder, cancelling,
+      nullptr);
   EXPECT_LT(clock.elapsed(), 5000);
   EXPECT_TRUE(result.Cancelled);
   EXPECT_EQ(result.Saved, QStringList{folder + "/ok_001.png"});
@@ -251,8 +258,8 @@ TEST(UrlDownloader, FolderThatCannotBeMadeFetchesNothing) {
   test::writeBytes(scratch.file("file"), "x");
   UrlDownloader downloader;
   test::ScriptedProgress progress;
-  const DownloadResult result =
-      downloader.DownloadImages({"http://127.0.0.1:1/x.jpg"}, scratch.file("file/sub"), progress, nullptr);
+  const DownloadResult result = downloader.DownloadImages(
+      {"http://127.0.0.1:1/x.jpg"}, scratch.file("file/sub"), progress, nullptr);
   EXPECT_TRUE(result.FolderFailed);
   EXPECT_TRUE(progress.texts.isEmpty());
 }

@@ -21,7 +21,7 @@ namespace {
 
 // Colours inside both gamuts but far enough from sRGB's primaries that a missing conversion
 // shows (several units per channel).
-const QColor kPatches[] = {QColor(200, 80, 60), QColor(60, 180, 70), QColor(90, 90, 200),
+const QColor kPatches[] = {QColor(200, 80, 60),   QColor(60, 180, 70),   QColor(90, 90, 200),
                            QColor(230, 210, 120), QColor(128, 128, 128), QColor(40, 120, 160)};
 constexpr int kPatchSide = 16;
 
@@ -139,7 +139,8 @@ TEST(ColourProfiles, CmykPsdAndBothCmykJpegKindsComeOutInTheirColours) {
       const double r = c.redF(), g = c.greenF(), b = c.blueF();
       const double k = 1 - std::max({r, g, b});
       const auto part = [&](double v) { return k >= 1 ? 0.0 : (1 - v - k) / (1 - k); };
-      for (const double v : {part(r), part(g), part(b), k}) cmyk.push_back(std::uint8_t(std::lround(v * 255)));
+      for (const double v : {part(r), part(g), part(b), k})
+        cmyk.push_back(std::uint8_t(std::lround(v * 255)));
     }
   writeCmykJpeg(dir.file(QStringLiteral("adobe.jpg")), cmyk, rgb.width(), rgb.height(), true);
   writeCmykJpeg(dir.file(QStringLiteral("plain.jpg")), cmyk, rgb.width(), rgb.height(), false);
@@ -151,8 +152,8 @@ TEST(ColourProfiles, CmykPsdAndBothCmykJpegKindsComeOutInTheirColours) {
   const QString psd = dir.file(QStringLiteral("cmyk.psd"));
   ASSERT_TRUE(rgb.save(png));
   int exitCode = -1;
-  test::runTool(QStringLiteral("convert"), {png, QStringLiteral("-colorspace"), QStringLiteral("CMYK"), psd},
-                &exitCode);
+  test::runTool(QStringLiteral("convert"),
+                {png, QStringLiteral("-colorspace"), QStringLiteral("CMYK"), psd}, &exitCode);
   const bool havePsd = exitCode == 0 && QFile::exists(psd);
   const QImage fromPsd = havePsd ? loaded(psd) : QImage();
 
@@ -161,7 +162,8 @@ TEST(ColourProfiles, CmykPsdAndBothCmykJpegKindsComeOutInTheirColours) {
     // Both JPEG kinds agree, and an untagged CMYK picture is shown through a generic press
     // profile: near its colours, never dark or inverted.
     EXPECT_LE(maxChannelDifference(patchAt(adobe, i), patchAt(plain, i)), 2);
-    EXPECT_LE(maxChannelDifference(patchAt(adobe, i), kPatches[i]), 60) << patchAt(adobe, i).name().toStdString();
+    EXPECT_LE(maxChannelDifference(patchAt(adobe, i), kPatches[i]), 60)
+        << patchAt(adobe, i).name().toStdString();
     if (havePsd)
       EXPECT_LE(maxChannelDifference(patchAt(fromPsd, i), patchAt(adobe, i)), 3)
           << patchAt(fromPsd, i).name().toStdString();

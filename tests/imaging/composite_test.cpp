@@ -19,21 +19,31 @@ TEST(CompositeOver, EveryLayoutAndPlacement) {
     const char* name;
     QStringList make;  // ImageMagick arguments before the output name
     int bands;
-    QColor colour;     // of every pixel before the overlay
+    QColor colour;  // of every pixel before the overlay
   } sources[] = {
-      {"grey.png", {"-size", "40x30", "xc:gray50", "-colorspace", "Gray"}, 1, QColor(127, 127, 127)},
-      {"grey.jpg", {"-size", "40x30", "xc:gray50", "-colorspace", "Gray"}, 1, QColor(127, 127, 127)},
-      {"greyalpha.png", {"-size", "40x30", "xc:graya(50%,1)", "-colorspace", "Gray", "-define",
-                         "png:color-type=4"}, 2, QColor(127, 127, 127)},
+      {"grey.png",
+       {"-size", "40x30", "xc:gray50", "-colorspace", "Gray"},
+       1,
+       QColor(127, 127, 127)},
+      {"grey.jpg",
+       {"-size", "40x30", "xc:gray50", "-colorspace", "Gray"},
+       1,
+       QColor(127, 127, 127)},
+      {"greyalpha.png",
+       {"-size", "40x30", "xc:graya(50%,1)", "-colorspace", "Gray", "-define", "png:color-type=4"},
+       2,
+       QColor(127, 127, 127)},
       {"rgb.png", {"-size", "40x30", "xc:rgb(0,0,255)"}, 3, QColor(0, 0, 255)},
-      {"rgba.png", {"-size", "40x30", "xc:rgba(0,0,255,1)", "-define", "png:color-type=6"}, 4,
+      {"rgba.png",
+       {"-size", "40x30", "xc:rgba(0,0,255,1)", "-define", "png:color-type=6"},
+       4,
        QColor(0, 0, 255)},
   };
   const struct Place {
     const char* name;
     int x, y;
-    int insideX, insideY;   // a pixel under the overlay
-    int outsideX, outsideY; // a pixel away from it
+    int insideX, insideY;    // a pixel under the overlay
+    int outsideX, outsideY;  // a pixel away from it
   } places[] = {
       {"inside", 10, 10, 12, 12, 2, 2},
       {"across the left and top edges", -3, -2, 0, 0, 30, 20},
@@ -76,7 +86,8 @@ TEST(GreyToRgb, BridgeAndWritersRepeatTheGreyInThreeBands) {
   const QImage bridged = toQImage(image);
   ASSERT_EQ(bridged.size(), QSize(12, 8));
   for (const QPoint p : {QPoint(0, 0), QPoint(11, 7), QPoint(5, 3)})
-    EXPECT_TRUE(test::near(bridged.pixelColor(p), QColor(127, 127, 127), 2)) << p.x() << "," << p.y();
+    EXPECT_TRUE(test::near(bridged.pixelColor(p), QColor(127, 127, 127), 2))
+        << p.x() << "," << p.y();
 
   TPngInfo pngRgba;
   pngRgba.ColorMode = 0;

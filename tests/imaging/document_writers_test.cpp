@@ -30,8 +30,12 @@ int countedPages(DocumentWriter::Kind kind, const QString& path) {
   return -1;
 }
 
-const struct { DocumentWriter::Kind kind; const char* ext; } kKinds[] = {
-    {DocumentWriter::Kind::Pdf, "pdf"}, {DocumentWriter::Kind::Tiff, "tif"}, {DocumentWriter::Kind::Gif, "gif"}};
+const struct {
+  DocumentWriter::Kind kind;
+  const char* ext;
+} kKinds[] = {{DocumentWriter::Kind::Pdf, "pdf"},
+              {DocumentWriter::Kind::Tiff, "tif"},
+              {DocumentWriter::Kind::Gif, "gif"}};
 
 TEST(DocumentWriter, WritesEveryPageAndOnlyCommitPublishesIt) {
   for (const auto& k : kKinds) {
@@ -101,7 +105,8 @@ TEST(DocumentWriter, CancelledPageKeepsTheEarlierPages) {
     ASSERT_FALSE(writer.addPage(test::workImage(20, 20)));
     WorkImage big = test::workImage(800, 600);
     ASSERT_FALSE(rotate(big, 10, 0));
-    EXPECT_EQ(writer.addPage(big, [](int) { return false; }).Kind, ImageErrorKind::Aborted) << k.ext;
+    EXPECT_EQ(writer.addPage(big, [](int) { return false; }).Kind, ImageErrorKind::Aborted)
+        << k.ext;
     ASSERT_FALSE(writer.addPage(test::workImage(20, 20)));
     ASSERT_FALSE(writer.commit());
     EXPECT_EQ(countedPages(k.kind, path), 2) << k.ext;
@@ -112,8 +117,9 @@ TEST(DocumentWriter, RefusedFolderIsCannotCreate) {
   for (const auto& k : kKinds) {
     test::ScratchDir dir;
     DocumentWriter writer(k.kind, dir.file(QString("missing/doc.") + k.ext));
-    const ImageError error = k.kind == DocumentWriter::Kind::Pdf ? writer.begin()
-                                                                 : writer.addPage(test::workImage(8, 8));
+    const ImageError error = k.kind == DocumentWriter::Kind::Pdf
+                                 ? writer.begin()
+                                 : writer.addPage(test::workImage(8, 8));
     EXPECT_EQ(error.Kind, ImageErrorKind::CannotCreate) << k.ext;
     EXPECT_EQ(writer.pagesWritten(), 0);
   }
@@ -137,7 +143,8 @@ TEST(DocumentWriter, PdfPagesHaveTheirSizeAndInformation) {
   ASSERT_FALSE(writer.addPage(page));
   ASSERT_FALSE(writer.commit());
   const QString text = test::runTool("pdfinfo", {path});
-  EXPECT_TRUE(text.contains(QRegularExpression("Page size:\\s+400 x 500 pts"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression("Page size:\\s+400 x 500 pts")))
+      << text.toStdString();
   for (const char* expected : {"Title:\\s+Holiday", "Author:\\s+Ann", "Subject:\\s+Trip",
                                "Keywords:\\s+sea", "Creator:\\s+Talvenor", "Producer:\\s+Talvenor"})
     EXPECT_TRUE(text.contains(QRegularExpression(expected))) << expected;

@@ -62,22 +62,28 @@ TEST(FormatParams, JpegQualityProgressiveAndResolution) {
 
 TEST(FormatParams, PngColourModesFilterAndInterlace) {
   test::ScratchDir dir;
-  const struct { int mode; bool alpha; const char* colorType; } cases[] = {
-      {-1, true, "32-bit RGB+alpha"}, {-1, false, "24-bit RGB,"}, {0, false, "32-bit RGB+alpha"},
-      {1, true, "24-bit RGB,"},        {2, false, "8-bit palette"}, {2, true, "8-bit palette"}};
+  const struct {
+    int mode;
+    bool alpha;
+    const char* colorType;
+  } cases[] = {{-1, true, "32-bit RGB+alpha"}, {-1, false, "24-bit RGB,"},
+               {0, false, "32-bit RGB+alpha"}, {1, true, "24-bit RGB,"},
+               {2, false, "8-bit palette"},    {2, true, "8-bit palette"}};
   for (const auto& c : cases) {
     TPngInfo info;
     info.ColorMode = c.mode;
     info.Interlaced = c.mode == 2;
     info.Compression = 9;
     info.Filter = 2;
-    const QString path = save(dir, QString("m%1%2.png").arg(c.mode + 1).arg(c.alpha), test::workImage(32, 24, c.alpha), info);
+    const QString path = save(dir, QString("m%1%2.png").arg(c.mode + 1).arg(c.alpha),
+                              test::workImage(32, 24, c.alpha), info);
     int rc = -1;
     const QString check = test::runTool("pngcheck", {"-v", path}, &rc);
     EXPECT_EQ(rc, 0) << check.toStdString();
-    EXPECT_TRUE(check.contains(c.colorType))
-        << c.mode << " " << c.alpha << "\n" << check.toStdString();
-    EXPECT_EQ(check.contains("interlaced") && !check.contains("non-interlaced"), info.Interlaced) << c.mode;
+    EXPECT_TRUE(check.contains(c.colorType)) << c.mode << " " << c.alpha << "\n"
+                                             << check.toStdString();
+    EXPECT_EQ(check.contains("interlaced") && !check.contains("non-interlaced"), info.Interlaced)
+        << c.mode;
   }
   // Mode 1 drops the alpha band without blending: transparent pixels keep their colour.
   WorkImage image = test::workImage(32, 24, true);
@@ -93,33 +99,49 @@ TEST(FormatParams, PngColourModesFilterAndInterlace) {
 TEST(FormatParams, DepthColourModesOfBmpTiffPcx) {
   test::ScratchDir dir;
   // BMP: bits per pixel as `file` reports them.
-  const struct { int mode; int compression; const char* depth; const char* scheme; } bmp[] = {
+  const struct {
+    int mode;
+    int compression;
+    const char* depth;
+    const char* scheme;
+  } bmp[] = {
       {0, 0, "x 24", "None"}, {1, 1, "x 8", "RLE"}, {2, 0, "x 4", "None"}, {3, 0, "x 1", "None"}};
   for (const auto& c : bmp) {
     TBmpInfo info;
     info.ColorMode = c.mode;
     info.Compression = c.compression;
-    const QString path = save(dir, QString("b%1.bmp").arg(c.mode), test::workImage(40, 30, true), info);
+    const QString path =
+        save(dir, QString("b%1.bmp").arg(c.mode), test::workImage(40, 30, true), info);
     const QString type = test::runTool("file", {path});
     EXPECT_TRUE(type.contains(c.depth)) << c.mode << ": " << type.toStdString();
     EXPECT_TRUE(verbose(path).contains(QString("Compression: ") + c.scheme)) << c.mode;
   }
   // TIFF: samples and bits per sample as tiffinfo reports them.
-  const struct { int mode; const char* bits; const char* photometric; } tif[] = {
-      {0, "Bits/Sample: 8", "RGB color"}, {1, "Bits/Sample: 8", "palette color"},
-      {2, "Bits/Sample: 4", "palette color"}, {3, "Bits/Sample: 1", "min-is-white"}};
+  const struct {
+    int mode;
+    const char* bits;
+    const char* photometric;
+  } tif[] = {{0, "Bits/Sample: 8", "RGB color"},
+             {1, "Bits/Sample: 8", "palette color"},
+             {2, "Bits/Sample: 4", "palette color"},
+             {3, "Bits/Sample: 1", "min-is-white"}};
   for (const auto& c : tif) {
     TTiffInfo info;
     info.ColorMode = c.mode;
     info.Compression = 5;
-    const QString path = save(dir, QString("t%1.tif").arg(c.mode), test::workImage(40, 30, true), info);
+    const QString path =
+        save(dir, QString("t%1.tif").arg(c.mode), test::workImage(40, 30, true), info);
     const QString text = test::runTool("tiffinfo", {path});
     EXPECT_TRUE(text.contains(c.bits)) << c.mode << text.toStdString();
     EXPECT_TRUE(text.contains(c.photometric)) << c.mode << text.toStdString();
     EXPECT_FALSE(text.contains("Extra Samples")) << "a TIFF record blends transparency";
   }
   // PCX: planes and compression as `file` reports them.
-  const struct { int mode; int compression; const char* text; } pcx[] = {
+  const struct {
+    int mode;
+    int compression;
+    const char* text;
+  } pcx[] = {
       {0, 1, "3 planes each of 8-bit"}, {1, 1, ", 8-bit colour, RLE"}, {3, 0, "uncompressed"}};
   for (const auto& c : pcx) {
     TPcxInfo info;
@@ -135,13 +157,16 @@ TEST(FormatParams, DepthColourModesOfBmpTiffPcx) {
 
 TEST(FormatParams, TiffCompressionCodes) {
   test::ScratchDir dir;
-  const struct { int code; const char* scheme; const char* bits; } cases[] = {
-      {0, "None", "Bits/Sample: 8"},           {1, "CCITT RLE", "Bits/Sample: 1"},
-      {2, "CCITT Group 3", "Bits/Sample: 1"},  {3, "CCITT Group 3", "Bits/Sample: 1"},
-      {4, "CCITT Group 4", "Bits/Sample: 1"},  {5, "LZW", "Bits/Sample: 8"},
-      {6, "JPEG", "Bits/Sample: 8"},           {7, "JPEG", "Bits/Sample: 8"},
-      {8, "PackBits", "Bits/Sample: 8"},       {9, "AdobeDeflate", "Bits/Sample: 8"},
-      {10, "Deflate", "Bits/Sample: 8"}};
+  const struct {
+    int code;
+    const char* scheme;
+    const char* bits;
+  } cases[] = {{0, "None", "Bits/Sample: 8"},          {1, "CCITT RLE", "Bits/Sample: 1"},
+               {2, "CCITT Group 3", "Bits/Sample: 1"}, {3, "CCITT Group 3", "Bits/Sample: 1"},
+               {4, "CCITT Group 4", "Bits/Sample: 1"}, {5, "LZW", "Bits/Sample: 8"},
+               {6, "JPEG", "Bits/Sample: 8"},          {7, "JPEG", "Bits/Sample: 8"},
+               {8, "PackBits", "Bits/Sample: 8"},      {9, "AdobeDeflate", "Bits/Sample: 8"},
+               {10, "Deflate", "Bits/Sample: 8"}};
   for (const auto& c : cases) {
     TTiffInfo info;
     info.Compression = c.code;
@@ -149,7 +174,8 @@ TEST(FormatParams, TiffCompressionCodes) {
     info.ZipLevel = 9;
     const QString path = save(dir, QString("c%1.tif").arg(c.code), test::workImage(48, 32), info);
     const QString text = test::runTool("tiffinfo", {path});
-    EXPECT_TRUE(text.contains(QString("Compression Scheme: ") + c.scheme)) << c.code << text.toStdString();
+    EXPECT_TRUE(text.contains(QString("Compression Scheme: ") + c.scheme))
+        << c.code << text.toStdString();
     EXPECT_TRUE(text.contains(c.bits)) << c.code;
     WorkImage back;
     EXPECT_FALSE(loadImage(path, back)) << c.code;
@@ -157,7 +183,8 @@ TEST(FormatParams, TiffCompressionCodes) {
   }
   WorkImage dpi = test::workImage(10, 10);
   dpi.writeParams().Dpi = 300;
-  EXPECT_TRUE(test::runTool("tiffinfo", {save(dir, "dpi.tif", dpi, TTiffInfo{})}).contains("Resolution: 300, 300 pixels/inch"));
+  EXPECT_TRUE(test::runTool("tiffinfo", {save(dir, "dpi.tif", dpi, TTiffInfo{})})
+                  .contains("Resolution: 300, 300 pixels/inch"));
 }
 
 TEST(FormatParams, GifDelayDisposalInterlace) {
@@ -221,14 +248,19 @@ TEST(FormatParams, MetadataRuleOfJpegAndTiff) {
   const QString source = dir.file("iptc.jpg");
   QFile::copy(test::testDataDir() + "/photos/Nikon_D70.jpg", source);
   QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  test::runTool("exiftool", {"-overwrite_original", "-IPTC:Keywords=harbour", "-XMP:Title=Boats", source});
+  test::runTool("exiftool",
+                {"-overwrite_original", "-IPTC:Keywords=harbour", "-XMP:Title=Boats", source});
   WorkImage image;
   ASSERT_FALSE(loadImage(source, image));
   ASSERT_FALSE(resample(image, 50, 33, ResampleFilter::Bilinear));
 
-  const struct { const char* name; bool keepExif, keepIptc; } cases[] = {
-      {"keep.jpg", true, true}, {"clear.jpg", false, false}, {"keep.tif", true, true},
-      {"clear.tif", false, true}};
+  const struct {
+    const char* name;
+    bool keepExif, keepIptc;
+  } cases[] = {{"keep.jpg", true, true},
+               {"clear.jpg", false, false},
+               {"keep.tif", true, true},
+               {"clear.tif", false, true}};
   for (const auto& c : cases) {
     WorkImage out = image;
     out.writeParams().Metadata = {c.keepIptc, c.keepExif, c.keepExif};
@@ -250,7 +282,8 @@ TEST(FormatParams, MetadataRuleOfJpegAndTiff) {
     if (isJpeg && c.keepExif) {
       // The regenerated thumbnail shows the output picture's proportions.
       const QString thumb = dir.file("thumb.jpg");
-      QProcess::execute("sh", {"-c", QString("exiftool -b -ThumbnailImage '%1' > '%2'").arg(path, thumb)});
+      QProcess::execute(
+          "sh", {"-c", QString("exiftool -b -ThumbnailImage '%1' > '%2'").arg(path, thumb)});
       EXPECT_EQ(format("%wx%h", thumb), "160x106");
     }
   }

@@ -11,7 +11,8 @@ namespace {
 
 TEST(Geometry, ResampleGivesTheExactSizeWithEveryFilter) {
   const struct { int w, h; } sizes[] = {{1, 1}, {7, 3}, {33, 101}, {640, 17}, {1000, 999}};
-  for (ResampleFilter filter : {ResampleFilter::Nearest, ResampleFilter::Bilinear, ResampleFilter::Bicubic})
+  for (ResampleFilter filter :
+       {ResampleFilter::Nearest, ResampleFilter::Bilinear, ResampleFilter::Bicubic})
     for (const auto& s : sizes) {
       WorkImage image = test::workImage(97, 61, true);
       ASSERT_FALSE(resample(image, s.w, s.h, filter));
@@ -26,11 +27,14 @@ TEST(Geometry, ResampleGivesTheExactSizeWithEveryFilter) {
 
 TEST(Geometry, RotateCounterClockwise) {
   // 20 x 10 with a blue top-left quarter (5 x 2).
-  const struct { double degrees; int w, h; int bx, by; } cases[] = {
-      {90, 10, 20, 1, 18},   // top-left goes to bottom-left
-      {-270, 10, 20, 1, 18},
-      {180, 20, 10, 18, 8},  // to bottom-right
-      {270, 10, 20, 8, 1},   // to top-right
+  const struct {
+    double degrees;
+    int w, h;
+    int bx, by;
+  } cases[] = {
+      {90, 10, 20, 1, 18},                          // top-left goes to bottom-left
+      {-270, 10, 20, 1, 18}, {180, 20, 10, 18, 8},  // to bottom-right
+      {270, 10, 20, 8, 1},                          // to top-right
       {360, 20, 10, 1, 1},
   };
   for (const auto& c : cases) {
@@ -47,7 +51,11 @@ TEST(Geometry, RotateCounterClockwise) {
 }
 
 TEST(Geometry, CanvasKeepsPixelsAtTheAlignmentAndFills) {
-  const struct { HAlign h; VAlign v; int bx, by; } cases[] = {
+  const struct {
+    HAlign h;
+    VAlign v;
+    int bx, by;
+  } cases[] = {
       {HAlign::Left, VAlign::Top, 0, 0},
       {HAlign::Center, VAlign::Center, 5, 5},
       {HAlign::Right, VAlign::Bottom, 10, 10},

@@ -27,8 +27,11 @@ void writeGif(const QString& path, int transparentIndex) {
   ColorMapObject* map = GifMakeMapObject(4, colours);
   EGifPutScreenDesc(gif, 40, 40, 2, 0, map);
   GifFreeMapObject(map);
-  const struct { int x, w, h, index, disposal; } frames[] = {
-      {0, 40, 40, 1, DISPOSAL_UNSPECIFIED}, {0, 20, 20, 2, DISPOSE_BACKGROUND}, {20, 20, 20, 2, DISPOSE_BACKGROUND}};
+  const struct {
+    int x, w, h, index, disposal;
+  } frames[] = {{0, 40, 40, 1, DISPOSAL_UNSPECIFIED},
+                {0, 20, 20, 2, DISPOSE_BACKGROUND},
+                {20, 20, 20, 2, DISPOSE_BACKGROUND}};
   for (const auto& f : frames) {
     GraphicsControlBlock gcb{};
     gcb.DisposalMode = f.disposal;

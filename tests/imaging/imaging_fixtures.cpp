@@ -11,8 +11,9 @@ QImage gradientImage(int w, int h, bool alpha) {
   QImage image(w, h, QImage::Format_RGBA8888);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      image.setPixelColor(x, y, QColor(x * 255 / std::max(1, w - 1), y * 255 / std::max(1, h - 1), 64,
-                                       alpha ? (x < w / 2 ? 0 : 255) : 255));
+      image.setPixelColor(x, y,
+                          QColor(x * 255 / std::max(1, w - 1), y * 255 / std::max(1, h - 1), 64,
+                                 alpha ? (x < w / 2 ? 0 : 255) : 255));
   QPainter painter(&image);
   painter.fillRect(0, 0, w / 4, h / 4, QColor(0, 0, 255));
   return image;
@@ -52,7 +53,9 @@ QString runTool(const QString& program, const QStringList& args, int* exitCode, 
 }
 
 QStringList hiddenFiles(const QString& folder) {
-  return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QRegularExpression("^\\."));
+  return QDir(folder)
+      .entryList(QDir::Files | QDir::Hidden | QDir::System)
+      .filter(QRegularExpression("^\\."));
 }
 
 }  // namespace talvenor::test

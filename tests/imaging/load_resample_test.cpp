@@ -56,17 +56,15 @@ LoadResampleFn fixed(int w, int h, ResampleFilter filter) {
 }
 
 TEST(LoadResample, ShrinkFactorLeavesAtLeastTwiceTheTargetEachWay) {
-  const struct { int w, h, tw, th, shrink; } cases[] = {
-      {4000, 3000, 1024, 768, 1},   // 2000 x 1500 would hold less than twice the target
-      {4000, 3000, 1000, 750, 2},
-      {4000, 3000, 999, 749, 2},
-      {4000, 3000, 500, 375, 4},
-      {4000, 3000, 250, 187, 8},
-      {4000, 3000, 10, 10, 8},      // never more than 8
-      {3999, 2999, 1000, 750, 2},   // the scaled decode rounds up: 2000 x 1500
-      {8000, 100, 1000, 50, 1},     // the short side decides
-      {6000, 4000, 2048, 1365, 1},
-      {100, 100, 0, 0, 1},          // no target: no shrink
+  const struct {
+    int w, h, tw, th, shrink;
+  } cases[] = {
+      {4000, 3000, 1024, 768, 1},  // 2000 x 1500 would hold less than twice the target
+      {4000, 3000, 1000, 750, 2},  {4000, 3000, 999, 749, 2}, {4000, 3000, 500, 375, 4},
+      {4000, 3000, 250, 187, 8},   {4000, 3000, 10, 10, 8},  // never more than 8
+      {3999, 2999, 1000, 750, 2},                        // the scaled decode rounds up: 2000 x 1500
+      {8000, 100, 1000, 50, 1},                          // the short side decides
+      {6000, 4000, 2048, 1365, 1}, {100, 100, 0, 0, 1},  // no target: no shrink
       {0, 0, 10, 10, 1},
   };
   for (const auto& c : cases)
@@ -85,8 +83,8 @@ TEST(LoadResample, SizesAreExactAndPixelsMatchAFullDecode) {
     QString path;
     int w, h;
     ResampleFilter filter;
-    bool applied;   // the reader reduced the pixels
-    bool shrunk;    // ... from a scaled JPEG decode: close to, not equal to, the full decode
+    bool applied;  // the reader reduced the pixels
+    bool shrunk;   // ... from a scaled JPEG decode: close to, not equal to, the full decode
   } cases[] = {
       {"small reduction, no shrink", jpeg, 400, 300, ResampleFilter::Bilinear, true, false},
       {"shrink 4", jpeg, 100, 75, ResampleFilter::Bicubic, true, true},
@@ -163,7 +161,10 @@ TEST(LoadResample, DamagedFilesFailAtLoadNotLater) {
   QFile in(good);
   ASSERT_TRUE(in.open(QIODevice::ReadOnly));
   const QByteArray bytes = in.readAll();
-  const struct { const char* name; QByteArray content; } cases[] = {
+  const struct {
+    const char* name;
+    QByteArray content;
+  } cases[] = {
       {"truncated.jpg", bytes.left(bytes.size() / 2)},
       {"header-only.jpg", bytes.left(600)},
   };

@@ -55,14 +55,14 @@ void expectUpright(const QImage& image, const QImage& reference) {
   ASSERT_EQ(image.size(), reference.size());
   const double right = meanDifference(image, reference);
   EXPECT_LT(right, 20);
-  for (const QImage& wrong : {image.mirrored(true, false), image.mirrored(false, true),
-                              image.mirrored(true, true)})
+  for (const QImage& wrong :
+       {image.mirrored(true, false), image.mirrored(false, true), image.mirrored(true, true)})
     EXPECT_LT(2 * right, meanDifference(wrong, reference));
 }
 
 QString exifOrientation(const QString& path) {
-  return test::runTool(QStringLiteral("exiftool"),
-                       {QStringLiteral("-s3"), QStringLiteral("-n"), QStringLiteral("-Orientation"), path})
+  return test::runTool(QStringLiteral("exiftool"), {QStringLiteral("-s3"), QStringLiteral("-n"),
+                                                    QStringLiteral("-Orientation"), path})
       .trimmed();
 }
 
@@ -72,7 +72,8 @@ TEST(Orientation, EveryExifOrientationLoadsUpright) {
     // Reference: the stored pixels of sample 2 (mirrored left to right), mirrored back by Qt.
     QImageReader reader(sample(shape + QStringLiteral("_2")));
     reader.setAutoTransform(false);
-    const QImage upright = reader.read().convertToFormat(QImage::Format_RGB888).mirrored(true, false);
+    const QImage upright =
+        reader.read().convertToFormat(QImage::Format_RGB888).mirrored(true, false);
     ASSERT_EQ(upright.size(), shown);
     for (int value = 1; value <= 8; ++value) {
       SCOPED_TRACE((shape + QStringLiteral("_%1").arg(value)).toStdString());
@@ -121,11 +122,13 @@ TEST(Orientation, TiffOrientationTagIsApplied) {
   ASSERT_FALSE(imaging::loadImage(sample(QStringLiteral("landscape_1")), stored));
   ASSERT_FALSE(imaging::saveImage(stored, tiff));
   int exitCode = -1;
-  test::runTool(QStringLiteral("tiffset"), {QStringLiteral("-s"), QStringLiteral("274"),
-                                            QStringLiteral("6"), tiff}, &exitCode);
+  test::runTool(QStringLiteral("tiffset"),
+                {QStringLiteral("-s"), QStringLiteral("274"), QStringLiteral("6"), tiff},
+                &exitCode);
   if (exitCode != 0) GTEST_SKIP() << "tiffset is not installed";
   const QImage image = loaded(tiff);
-  const QImage expected = loaded(sample(QStringLiteral("landscape_1"))).transformed(QTransform().rotate(90));
+  const QImage expected =
+      loaded(sample(QStringLiteral("landscape_1"))).transformed(QTransform().rotate(90));
   ASSERT_EQ(image.size(), QSize(450, 600));
   EXPECT_LT(meanDifference(image, expected), 2);
 }
@@ -138,8 +141,10 @@ TEST(Orientation, HeifIsNotTurnedTwice) {
   int exitCode = -1;
   test::runTool(QStringLiteral("convert"), {sample(QStringLiteral("portrait_1")), heic}, &exitCode);
   if (exitCode != 0 || !QFile::exists(heic)) GTEST_SKIP() << "no HEIF encoder";
-  test::runTool(QStringLiteral("exiftool"), {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
-                                             QStringLiteral("-Orientation#=6"), heic}, &exitCode);
+  test::runTool(QStringLiteral("exiftool"),
+                {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                 QStringLiteral("-Orientation#=6"), heic},
+                &exitCode);
   if (exitCode != 0) GTEST_SKIP() << "exiftool cannot tag the HEIF";
   ASSERT_EQ(exifOrientation(heic), QStringLiteral("6"));
 
@@ -164,18 +169,21 @@ TEST(Orientation, KeptExifSaysUprightAndItsThumbnailAgrees) {
       const QString out = dir.file(name + u'.' + ext);
       ASSERT_FALSE(imaging::saveImage(image, out));
       const QString written = exifOrientation(out);
-      EXPECT_TRUE(written.isEmpty() || written == QLatin1String("1")) << ext.toStdString() << " " << written.toStdString();
+      EXPECT_TRUE(written.isEmpty() || written == QLatin1String("1"))
+          << ext.toStdString() << " " << written.toStdString();
       imaging::ReadParams header;
       ASSERT_FALSE(imaging::readHeader(out, header));
-      EXPECT_EQ(QSize(header.OriginalWidth, header.OriginalHeight), QSize(image.width(), image.height()));
+      EXPECT_EQ(QSize(header.OriginalWidth, header.OriginalHeight),
+                QSize(image.width(), image.height()));
     }
     // The EXIF thumbnail has the picture's shape.
     const QString thumb = dir.file(name + QStringLiteral("_thumb.jpg"));
     int exitCode = -1;
     QProcess extract;
     extract.setStandardOutputFile(thumb);
-    extract.start(QStringLiteral("exiftool"), {QStringLiteral("-b"), QStringLiteral("-ThumbnailImage"),
-                                               dir.file(name + QStringLiteral(".jpg"))});
+    extract.start(QStringLiteral("exiftool"),
+                  {QStringLiteral("-b"), QStringLiteral("-ThumbnailImage"),
+                   dir.file(name + QStringLiteral(".jpg"))});
     extract.waitForFinished();
     exitCode = extract.exitCode();
     const QImage t(thumb);

@@ -16,10 +16,12 @@ namespace {
 // Mean absolute difference per sample of two same-sized RGB pictures; 255 when sizes differ.
 double meanDifference(const QImage& a, const QImage& b) {
   if (a.size() != b.size()) return 255;
-  const QImage x = a.convertToFormat(QImage::Format_RGB888), y = b.convertToFormat(QImage::Format_RGB888);
+  const QImage x = a.convertToFormat(QImage::Format_RGB888),
+               y = b.convertToFormat(QImage::Format_RGB888);
   double sum = 0;
   for (int row = 0; row < x.height(); ++row)
-    for (int i = 0; i < x.width() * 3; ++i) sum += std::abs(int(x.constScanLine(row)[i]) - int(y.constScanLine(row)[i]));
+    for (int i = 0; i < x.width() * 3; ++i)
+      sum += std::abs(int(x.constScanLine(row)[i]) - int(y.constScanLine(row)[i]));
   return sum / (double(x.width()) * x.height() * 3);
 }
 
@@ -32,7 +34,8 @@ QImage page(const char* kind) {
     p.fillRect(20, 20, 60, 40, Qt::black);
     p.fillRect(10, 90, 140, 4, Qt::black);
   } else if (QLatin1String(kind) == QLatin1String("grey")) {
-    for (int x = 0; x < 160; ++x) p.fillRect(x, 0, 1, 120, QColor(x * 255 / 159, x * 255 / 159, x * 255 / 159));
+    for (int x = 0; x < 160; ++x)
+      p.fillRect(x, 0, 1, 120, QColor(x * 255 / 159, x * 255 / 159, x * 255 / 159));
   } else {
     image.fill(QColor(230, 240, 250));
     p.fillRect(20, 20, 60, 40, QColor(200, 30, 40));
@@ -58,9 +61,11 @@ TEST(PdfPages, PagesRenderedByPopplerMatchTheirSources) {
       pdf.PageW = source.width();  // one point per pixel: rendered at 72 dpi, 1:1
       pdf.pageH = source.height();
       image.writeParams().Format = pdf;
-      const QString path = dir.file(QStringLiteral("%1_%2.pdf").arg(QLatin1String(kind)).arg(compression));
+      const QString path =
+          dir.file(QStringLiteral("%1_%2.pdf").arg(QLatin1String(kind)).arg(compression));
       ASSERT_FALSE(imaging::saveImage(image, path));
-      const QString prefix = dir.file(QStringLiteral("%1_%2").arg(QLatin1String(kind)).arg(compression));
+      const QString prefix =
+          dir.file(QStringLiteral("%1_%2").arg(QLatin1String(kind)).arg(compression));
       test::runTool(QStringLiteral("pdftoppm"),
                     {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
                      QStringLiteral("-singlefile"), path, prefix},

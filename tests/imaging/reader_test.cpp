@@ -37,7 +37,10 @@ TEST(Reader, DetectsKindByContentNotByExtension) {
   QFile::copy(dir.file("b.gif"), dir.file("gif-named.jpg"));
   QFile::copy(dir.file("c.tif"), dir.file("tiff-named.bmp"));
 
-  struct Case { const char* name; FileKind kind; };
+  struct Case {
+    const char* name;
+    FileKind kind;
+  };
   const Case cases[] = {{"a.jpg", FileKind::Other},          {"b.gif", FileKind::Gif},
                         {"c.tif", FileKind::Tiff},           {"d.png", FileKind::Other},
                         {"jpeg-named.png", FileKind::Other}, {"gif-named.jpg", FileKind::Gif},
@@ -48,15 +51,19 @@ TEST(Reader, DetectsKindByContentNotByExtension) {
   ASSERT_FALSE(loadImage(dir.file("jpeg-named.png"), loaded));
   EXPECT_EQ(loaded.width(), 16);
   EXPECT_EQ(loaded.height(), 12);
-  EXPECT_TRUE(loaded.readParams().Loader.contains("Jpeg")) << loaded.readParams().Loader.toStdString();
+  EXPECT_TRUE(loaded.readParams().Loader.contains("Jpeg"))
+      << loaded.readParams().Loader.toStdString();
 }
 
 TEST(Reader, LoadsEveryPageOfAMultiPageTiff) {
   test::ScratchDir dir;
   const QString path = makeThreePageTiff(dir);
   EXPECT_EQ(pageCount(path), 3);
-  const struct { int page; int width; QColor color; } cases[] = {
-      {0, 8, Qt::red}, {1, 10, QColor(0, 255, 0)}, {2, 12, Qt::blue}};
+  const struct {
+    int page;
+    int width;
+    QColor color;
+  } cases[] = {{0, 8, Qt::red}, {1, 10, QColor(0, 255, 0)}, {2, 12, Qt::blue}};
   for (const auto& c : cases) {
     WorkImage image;
     LoadOptions options;
@@ -82,13 +89,18 @@ TEST(Reader, LoadsEveryPageOfALongMultiPageTiff) {
   test::ScratchDir dir;
   const QString path = dir.file("long.tif");
   const int pages = 150;
-  const auto colorOf = [](int page) { return QColor(page % 256, (page * 7) % 256, 255 - page % 256); };
+  const auto colorOf = [](int page) {
+    return QColor(page % 256, (page * 7) % 256, 255 - page % 256);
+  };
   {
     QStringList args;
     for (int p = 0; p < pages; ++p)
       args << "-size" << QStringLiteral("%1x%2").arg(4 + p % 5).arg(3 + p % 3)
            << QStringLiteral("xc:%1").arg(colorOf(p).name());
-    args << "-units" << "PixelsPerInch" << "-density" << "150" << path;
+    args << "-units"
+         << "PixelsPerInch"
+         << "-density"
+         << "150" << path;
     test::runTool("convert", args);
   }
   const QString other = dir.file("other.png");
@@ -183,7 +195,10 @@ TEST(Reader, FailureKinds) {
     f.write(data);
     return dir.file(name);
   };
-  const struct { QString path; ImageErrorKind kind; } cases[] = {
+  const struct {
+    QString path;
+    ImageErrorKind kind;
+  } cases[] = {
       {dir.file("missing.jpg"), ImageErrorKind::CannotOpen},
       {dir.path(), ImageErrorKind::CannotOpen},
       {write("truncated.jpg", bytes.left(bytes.size() / 2)), ImageErrorKind::Corrupt},
@@ -240,7 +255,8 @@ TEST(Reader, DamagedFilesReadTogetherKeepTheirOwnWords) {
         WorkImage image;
         if (t == damaged.size()) {
           // A sound file in between: its reads must not disturb the others' words.
-          seen[t] << (loadImage(dir.file(round % 2 ? "good.png" : "good.jpg"), image) ? "failed" : "");
+          seen[t] << (loadImage(dir.file(round % 2 ? "good.png" : "good.jpg"), image) ? "failed"
+                                                                                      : "");
           continue;
         }
         seen[t] << loadImage(damaged[t], image).Message;

@@ -16,9 +16,11 @@ using namespace talvenor::imaging;
 namespace {
 
 TEST(Writer, EveryFormatRoundTripsWithDefaults) {
-  const struct { const char* ext; int tolerance; } cases[] = {
-      {"jpg", 24}, {"jpeg", 24}, {"png", 0}, {"bmp", 0}, {"tif", 0}, {"tiff", 0}, {"gif", 40},
-      {"tga", 0},  {"psd", 0},   {"pcx", 0}, {"PNG", 0}};
+  const struct {
+    const char* ext;
+    int tolerance;
+  } cases[] = {{"jpg", 24}, {"jpeg", 24}, {"png", 0}, {"bmp", 0}, {"tif", 0}, {"tiff", 0},
+               {"gif", 40}, {"tga", 0},   {"psd", 0}, {"pcx", 0}, {"PNG", 0}};
   for (const auto& c : cases) {
     test::ScratchDir dir;
     const QString path = dir.file(QString("out.") + c.ext);
@@ -48,7 +50,8 @@ TEST(Writer, RefusedDestinationIsCannotCreateAndKeepsTheOldFile) {
   EXPECT_EQ(saveImage(test::workImage(4, 4), dir.file("no/such/folder/x.png")).Kind,
             ImageErrorKind::CannotCreate);
   QDir(dir.path()).mkdir("sub.png");
-  EXPECT_EQ(saveImage(test::workImage(4, 4), dir.file("sub.png")).Kind, ImageErrorKind::CannotCreate);
+  EXPECT_EQ(saveImage(test::workImage(4, 4), dir.file("sub.png")).Kind,
+            ImageErrorKind::CannotCreate);
 
   const QString readOnly = dir.file("ro.png");
   ASSERT_FALSE(saveImage(test::workImage(4, 4), readOnly));

@@ -68,9 +68,9 @@ TEST(ApplyBorder, GrowsEachSideInTheBorderColour) {
     int x, y;
     QColor colour;
   } probes[] = {
-      {0, 10, kBlue},  {1, 10, kRed},  {40, 10, kRed},  {41, 10, kBlue}, {42, 10, kBlue},
-      {20, 2, kBlue},  {20, 3, kRed},  {20, 32, kRed},  {20, 33, kBlue}, {20, 36, kBlue},
-      {0, 0, kBlue},   {42, 36, kBlue},
+      {0, 10, kBlue},  {1, 10, kRed},   {40, 10, kRed}, {41, 10, kBlue},
+      {42, 10, kBlue}, {20, 2, kBlue},  {20, 3, kRed},  {20, 32, kRed},
+      {20, 33, kBlue}, {20, 36, kBlue}, {0, 0, kBlue},  {42, 36, kBlue},
   };
   for (const Probe& p : probes)
     EXPECT_TRUE(test::sameRgb(q.pixelColor(p.x, p.y), p.colour)) << p.x << "," << p.y;

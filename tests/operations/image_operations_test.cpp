@@ -171,25 +171,24 @@ TEST(CropRectangle, Cases) {
     bool crops;
     int x, y, cw, ch;
   } cases[] = {
-      {"4:3 fit on a portrait keeps everything", Auto(4, 3, coFit), 3000, 4000, true, 0, 0,
-       3000, 4000},
+      {"4:3 fit on a portrait keeps everything", Auto(4, 3, coFit), 3000, 4000, true, 0, 0, 3000,
+       4000},
       {"4:3 horizontal on a portrait", Auto(4, 3, coHorizontal), 3000, 4000, true, 0, 875, 3000,
        2250},
-      {"3:4 horizontal is turned to 4:3", Auto(3, 4, coHorizontal), 3000, 4000, true, 0, 875,
-       3000, 2250},
-      {"4:3 vertical on a landscape", Auto(4, 3, coVertical), 4000, 3000, true, 875, 0, 2250,
-       3000},
+      {"3:4 horizontal is turned to 4:3", Auto(3, 4, coHorizontal), 3000, 4000, true, 0, 875, 3000,
+       2250},
+      {"4:3 vertical on a landscape", Auto(4, 3, coVertical), 4000, 3000, true, 875, 0, 2250, 3000},
       {"4:3 fit on a landscape", Auto(4, 3, coFit), 4000, 3000, true, 0, 0, 4000, 3000},
       {"16:9 fit on a landscape", Auto(16, 9, coFit), 4000, 3000, true, 0, 375, 4000, 2250},
-      {"square image keeps the ratio as given", Auto(3, 4, coFit), 1000, 1000, true, 125, 0,
-       750, 1000},
+      {"square image keeps the ratio as given", Auto(3, 4, coFit), 1000, 1000, true, 125, 0, 750,
+       1000},
       {"odd margin truncates", Auto(1, 1, coFit), 1001, 500, true, 250, 0, 500, 500},
       {"automatic wins over manual", both, 200, 100, true, 50, 0, 100, 100},
       {"zero ratio term", Auto(0, 3, coFit), 800, 600, false, 0, 0, 0, 0},
       {"manual", Manual(10, 20, 50, 50), 800, 600, true, 80, 120, 400, 300},
       {"manual rounds half to even", Manual(0, 0, 50, 50), 5, 5, true, 0, 0, 2, 2},
-      {"manual beyond the image is clipped", Manual(60, 0, 60, 100), 800, 600, true, 480, 0,
-       320, 600},
+      {"manual beyond the image is clipped", Manual(60, 0, 60, 100), 800, 600, true, 480, 0, 320,
+       600},
       {"manual entirely outside", Manual(120, 0, 10, 10), 800, 600, false, 0, 0, 0, 0},
       {"manual with nothing left", Manual(0, 0, 0, 50), 800, 600, false, 0, 0, 0, 0},
       {"no setting", TCropInfo{}, 800, 600, false, 0, 0, 0, 0},
@@ -210,8 +209,8 @@ TEST(CropRectangle, Cases) {
 
 TEST(CropStep, HorizontalFourThreeOfAPortrait) {
   // Rows 875 .. 3124 green, the rest red: the crop must keep exactly the green band.
-  imaging::WorkImage image = test::makeImage(
-      3000, 4000, [](int, int y) { return y >= 875 && y <= 3124 ? kGreen : kRed; });
+  imaging::WorkImage image =
+      test::makeImage(3000, 4000, [](int, int y) { return y >= 875 && y <= 3124 ? kGreen : kRed; });
   const TCropInfo crop = Auto(4, 3, coHorizontal);
   ASSERT_FALSE(ProcCrop(&crop, image));
   ASSERT_EQ(image.width(), 3000);
@@ -249,9 +248,9 @@ TEST(CropStep, NothingToCrop) {
 // ---- Colour correction --------------------------------------------------------------------
 
 struct Stats {
-  double mean = 0;      // over all channels
-  double spread = 0;    // standard deviation over all channels
-  double chroma = 0;    // mean of max(r,g,b) - min(r,g,b)
+  double mean = 0;    // over all channels
+  double spread = 0;  // standard deviation over all channels
+  double chroma = 0;  // mean of max(r,g,b) - min(r,g,b)
 };
 
 Stats StatsOf(const imaging::WorkImage& image) {

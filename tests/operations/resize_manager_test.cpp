@@ -49,27 +49,26 @@ TEST(ResizeGeometry, FrameAndResampleSizes) {
       {"stretch", 1000, 500, BySize(400, 400, Stretch), 400, 400, 400, 400},
       {"center", 1000, 500, BySize(400, 400, Center), 400, 400, 400, 200},
       {"crop", 1000, 500, BySize(400, 400, Crop), 400, 400, 800, 400},
-      {"switch to the source's orientation", 1000, 500, BySize(300, 600, Stretch, Both, true),
-       600, 300, 600, 300},
-      {"switch with a square request", 1000, 500, BySize(500, 500, Stretch, Both, true), 500,
-       500, 500, 500},
+      {"switch to the source's orientation", 1000, 500, BySize(300, 600, Stretch, Both, true), 600,
+       300, 600, 300},
+      {"switch with a square request", 1000, 500, BySize(500, 500, Stretch, Both, true), 500, 500,
+       500, 500},
       {"switch with a square source", 500, 500, BySize(300, 600, Stretch, Both, true), 300, 600,
        300, 600},
       {"no switch keeps the request", 1000, 500, BySize(300, 600, Stretch), 300, 600, 300, 600},
-      {"fit, only reduce, larger", 1000, 500, BySize(2000, 2000, Fit, OnlyReduce), 1000, 500,
-       1000, 500},
+      {"fit, only reduce, larger", 1000, 500, BySize(2000, 2000, Fit, OnlyReduce), 1000, 500, 1000,
+       500},
       {"stretch, only enlarge", 1000, 500, BySize(2000, 2000, Stretch, OnlyEnlarge), 2000, 2000,
        2000, 2000},
-      {"only enlarge, one side smaller", 1000, 500, BySize(2000, 400, Stretch, OnlyEnlarge),
-       1000, 500, 1000, 500},
-      {"only reduce, one side larger", 1000, 500, BySize(2000, 400, Stretch, OnlyReduce), 1000,
+      {"only enlarge, one side smaller", 1000, 500, BySize(2000, 400, Stretch, OnlyEnlarge), 1000,
        500, 1000, 500},
+      {"only reduce, one side larger", 1000, 500, BySize(2000, 400, Stretch, OnlyReduce), 1000, 500,
+       1000, 500},
       {"only reduce, smaller", 1000, 500, BySize(400, 400, Fit, OnlyReduce), 400, 200, 400, 200},
       {"inches", 1000, 500, BySize(8, 10, Stretch, Both, false, 1, 300), 2400, 3000, 2400, 3000},
-      {"millimetres", 1000, 500, BySize(210, 297, Stretch, Both, false, 2, 300), 2480, 3508,
-       2480, 3508},
-      {"fit 300 x 300 falls one pixel short", 1000, 500, BySize(300, 300, Fit), 299, 149, 299,
-       149},
+      {"millimetres", 1000, 500, BySize(210, 297, Stretch, Both, false, 2, 300), 2480, 3508, 2480,
+       3508},
+      {"fit 300 x 300 falls one pixel short", 1000, 500, BySize(300, 300, Fit), 299, 149, 299, 149},
       {"fit 1280 x 1280", 1920, 1080, BySize(1280, 1280, Fit), 1279, 719, 1279, 719},
       {"fit truncation to 0 becomes 1", 2, 1024, BySize(16, 256, Fit), 1, 256, 1, 256},
       {"crop cover falls one pixel short", 1000, 500, BySize(300, 300, Crop), 300, 300, 599, 299},
@@ -116,10 +115,8 @@ TEST(ResizeGeometry, FitCrop) {
     int ow, oh, iw, ih, w, h;
   } cases[] = {
       {1000, 500, 300, 300, 599, 299},  // 0.6 as a double lies just below 0.6
-      {1000, 500, 400, 400, 800, 400},
-      {500, 1000, 400, 400, 400, 800},
-      {100, 100, 50, 20, 50, 50},
-      {1024, 2, 256, 16, 8192, 16},
+      {1000, 500, 400, 400, 800, 400}, {500, 1000, 400, 400, 400, 800},
+      {100, 100, 50, 20, 50, 50},      {1024, 2, 256, 16, 8192, 16},
   };
   TPBResizeManager manager;
   for (const Case& c : cases) {
@@ -229,8 +226,8 @@ TEST(ResizeImageSteps, CenterBandOnTheBackground) {
   struct Probe {
     int x, y;
     QColor colour;
-  } probes[] = {{400, 0, kBlue},   {400, 199, kBlue}, {400, 200, kRed}, {0, 400, kRed},
-                {799, 599, kRed},  {400, 600, kBlue}, {400, 799, kBlue}};
+  } probes[] = {{400, 0, kBlue},  {400, 199, kBlue}, {400, 200, kRed}, {0, 400, kRed},
+                {799, 599, kRed}, {400, 600, kBlue}, {400, 799, kBlue}};
   for (const Probe& p : probes)
     EXPECT_TRUE(test::sameRgb(q.pixelColor(p.x, p.y), p.colour)) << p.x << "," << p.y;
 }
@@ -254,8 +251,9 @@ TEST(ResizeImageSteps, CropCutsTheFrameFromTheMiddle) {
   TPBResizeManager manager;
   const TResizeInfo crop = BySize(400, 400, Crop);
   // Left third red, middle green, right third blue.
-  imaging::WorkImage image = test::makeImage(
-      1000, 500, [](int x, int) { return x < 333 ? kRed : x < 667 ? kGreen : kBlue; });
+  imaging::WorkImage image = test::makeImage(1000, 500, [](int x, int) {
+    return x < 333 ? kRed : x < 667 ? kGreen : kBlue;
+  });
   ASSERT_FALSE(manager.ResampleImage(&crop, image));
   ASSERT_EQ(image.width(), 400);
   ASSERT_EQ(image.height(), 400);
@@ -297,8 +295,7 @@ TEST(ResizeImageSteps, ResultSizes) {
       {"center leaves the canvas to step 4", 1000, 500, BySize(400, 400, Center), 400, 200},
       {"crop cover short by one pixel is padded", 1000, 500, BySize(300, 300, Crop), 300, 300},
       // The cover size equals the source here; the frame must still be cut.
-      {"crop to a lower frame of the same width", 1000, 500, BySize(1000, 400, Crop), 1000,
-       400},
+      {"crop to a lower frame of the same width", 1000, 500, BySize(1000, 400, Crop), 1000, 400},
       {"percent 100 leaves the image", 640, 480, ByPercent(100), 640, 480},
       {"percent rounding to 0 keeps one pixel", 49, 49, ByPercent(1), 1, 1},
   };
@@ -320,7 +317,7 @@ TEST(ResizeImageSteps, NothingToDo) {
   EXPECT_FALSE(manager.ResizeImage(nullptr, nullptr, image));
   const TResizeInfo percent = ByPercent(50);
   EXPECT_FALSE(manager.ResizeImage(&percent, nullptr, image));  // only by size has a canvas
-  image.readParams().OriginalWidth = 400;  // frame equals the original size
+  image.readParams().OriginalWidth = 400;                       // frame equals the original size
   image.readParams().OriginalHeight = 400;
   EXPECT_FALSE(manager.ResizeImage(&center, nullptr, image));
   EXPECT_EQ(image.width(), 300);

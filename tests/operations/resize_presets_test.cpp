@@ -72,8 +72,8 @@ TEST_F(ResizePresets, PercentPresetsAscendingEqualOnesInFileOrder) {
   writePercent(QStringLiteral("p4.xml"), QStringLiteral("second fifty"), 50);
   QString error;
   ASSERT_TRUE(manager.LoadResizePreset(&error)) << error.toStdString();
-  EXPECT_EQ(percentNames(), (QStringList{"quarter", "first fifty", "second fifty",
-                                         "three quarters"}));
+  EXPECT_EQ(percentNames(),
+            (QStringList{"quarter", "first fifty", "second fifty", "three quarters"}));
   EXPECT_EQ(manager.SizePresetCount(), 0);
   const TByPercentInfo* p = manager.GetPercentPreset(0)->Info.byPercent();
   ASSERT_NE(p, nullptr);
@@ -139,8 +139,9 @@ TEST_F(ResizePresets, FilesThatAddNothing) {
   write(QStringLiteral("no_settings.xml"), "<Preset Name=\"Empty\"><Other/></Preset>");
   write(QStringLiteral("nested_too_deep.xml"),
         "<Preset Name=\"Deep\"><x><SizeSettings><ByPercent/></SizeSettings></x></Preset>");
-  write(QStringLiteral("not_a_preset.txt"), "<Preset Name=\"Text\"><SizeSettings><ByPercent/>"
-                                            "</SizeSettings></Preset>");
+  write(QStringLiteral("not_a_preset.txt"),
+        "<Preset Name=\"Text\"><SizeSettings><ByPercent/>"
+        "</SizeSettings></Preset>");
   write(QStringLiteral("upper.XML"),
         "<Preset Name=\"Upper\"><SizeSettings><ByPercent percent=\"10\"/></SizeSettings>"
         "</Preset>");
@@ -167,10 +168,12 @@ TEST_F(ResizePresets, ErrorsEndTheLoadAndKeepEarlierPresets) {
       {"not well-formed", "<Preset Name=\"Bad\"><SizeSettings><ByPercent percent=\"20\">"},
       {"broken after the setting",
        "<Preset Name=\"Bad\"><SizeSettings><ByPercent percent=\"20\"/></SizeSettings><</Preset>"},
-      {"fraction", "<Preset Name=\"Bad\"><SizeSettings><BySize width=\"8.5\"/></SizeSettings>"
-                   "</Preset>"},
-      {"text", "<Preset Name=\"Bad\"><SizeSettings><ByPercent percent=\"half\"/>"
-               "</SizeSettings></Preset>"},
+      {"fraction",
+       "<Preset Name=\"Bad\"><SizeSettings><BySize width=\"8.5\"/></SizeSettings>"
+       "</Preset>"},
+      {"text",
+       "<Preset Name=\"Bad\"><SizeSettings><ByPercent percent=\"half\"/>"
+       "</SizeSettings></Preset>"},
       {"empty file", ""},
   };
   for (const Case& c : cases) {

@@ -19,8 +19,10 @@ namespace {
 using namespace fields;
 
 // Texts that exercise the escapes of each format in turn.
-const QString kAwkward[] = {QStringLiteral("plain"), QStringLiteral("<x> & \"q\""),
-                            QStringLiteral("tab\tand\nline"), QStringLiteral("cr\r\n"),
+const QString kAwkward[] = {QStringLiteral("plain"),
+                            QStringLiteral("<x> & \"q\""),
+                            QStringLiteral("tab\tand\nline"),
+                            QStringLiteral("cr\r\n"),
                             QString(QChar(0)) + QStringLiteral("nul"),
                             QString::fromUtf8("ü 漢字 \xF0\x9F\x98\x80")};
 
@@ -178,8 +180,8 @@ TEST(RecordFields, EveryJobFieldSurvivesJson) {
     const QByteArray json = QJsonDocument(ToJson(job)).toJson();
     JobFile back;
     QString error;
-    ASSERT_TRUE(ParseJob(json, QStringLiteral("/base"), back, error))
-        << error.toStdString() << "\n" << json.toStdString();
+    ASSERT_TRUE(ParseJob(json, QStringLiteral("/base"), back, error)) << error.toStdString() << "\n"
+                                                                      << json.toStdString();
     EXPECT_EQ(firstDifference(job, back.Job), QString()) << json.toStdString();
   }
 }
@@ -219,7 +221,8 @@ void expectEveryLeafListed(int round) {
     Poker(round, leaf).record(without);
     const QString missing = firstDifference(full, without);
     ASSERT_FALSE(missing.isEmpty()) << "leaf " << leaf;
-    EXPECT_NE(DescribeRecord(without), listing) << "the listing does not show " << missing.toStdString();
+    EXPECT_NE(DescribeRecord(without), listing)
+        << "the listing does not show " << missing.toStdString();
   }
 }
 

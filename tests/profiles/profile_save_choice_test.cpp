@@ -21,7 +21,8 @@ using Saved = ProfileSaveResult;
 // SaveProfileClick's steps 6-8 for one answer of the same-name window.
 Saved saveWithChoice(IPBProfileManager& store, const QString& folder, const QString& name,
                      const TProfile& profile, int choice, ScriptedInteraction& prompter) {
-  return SaveProfileUnderName(store, folder, name, profile, [choice] { return choice; }, prompter);
+  return SaveProfileUnderName(
+      store, folder, name, profile, [choice] { return choice; }, prompter);
 }
 
 TEST(ProfileSaveChoice, RenameOverwriteAndCancel) {
@@ -58,8 +59,7 @@ TEST(ProfileSaveChoice, RenameOverwriteAndCancel) {
     EXPECT_EQ(saved.FirstCode, SaveProfileExists);
     EXPECT_EQ(saved.Code, step.code);
     EXPECT_EQ(saved.Name, QString::fromLatin1(step.name));
-    if (*step.name)
-      EXPECT_TRUE(QFileInfo(folder + step.name + QStringLiteral(".xml")).isFile());
+    if (*step.name) EXPECT_TRUE(QFileInfo(folder + step.name + QStringLiteral(".xml")).isFile());
   }
 
   // Read back by a second store: the renamed copies and the overwritten original hold the new

@@ -22,7 +22,9 @@ struct CliRun {
 
 class ProfilesCli : public ::testing::Test {
  protected:
-  CliRun cli(const QStringList& args) { return run(QStringList{QStringLiteral("profiles")} + args); }
+  CliRun cli(const QStringList& args) {
+    return run(QStringList{QStringLiteral("profiles")} + args);
+  }
   // Any talvenor-cli command, with the scratch profile folder and a scratch per-user folder, so
   // that nothing outside the scratch folder is read or written.
   CliRun run(const QStringList& args) {
@@ -114,9 +116,9 @@ TEST_F(ProfilesCli, ConvertUsesASavedProfile) {
     "Format": "ifBmp", "SrcFiles": [], "InOneDoc": false, "PFormatInfo": {"ColorMode": -1},
     "PSizeInfo": {"ResizeType": "rtByPercent", "PInfo": {"Percent": 50, "Filter": 1}}
   })");
-  ASSERT_EQ(cli({QStringLiteral("save"), QStringLiteral("Half BMP"), QStringLiteral("--from"), job})
-                .code,
-            0);
+  ASSERT_EQ(
+      cli({QStringLiteral("save"), QStringLiteral("Half BMP"), QStringLiteral("--from"), job}).code,
+      0);
 
   QImage source(64, 40, QImage::Format_RGB32);
   source.fill(QColor(200, 30, 90));

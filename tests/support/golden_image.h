@@ -4,10 +4,10 @@
 // the golden one; the comparison fails when more than maxShare of the pixels differ, when any
 // pixel is more than hardMax apart, or when the sizes differ. A small maxDelta with a share lets
 // anti-aliased edges move a little; the hard maximum catches a wrong colour in one place; both
-// together catch a picture that is slightly off everywhere. With TALVENOR_UPDATE_GOLDEN=1 in the environment the golden image is (re)written
-// instead and the comparison passes. A failed comparison writes <name>-actual.png and
-// <name>-diff.png (differing pixels magenta over a dimmed grey copy) into the suite's failure
-// folder.
+// together catch a picture that is slightly off everywhere. With TALVENOR_UPDATE_GOLDEN=1 in the
+// environment the golden image is (re)written instead and the comparison passes. A failed
+// comparison writes <name>-actual.png and <name>-diff.png (differing pixels magenta over a dimmed
+// grey copy) into the suite's failure folder.
 #pragma once
 
 #include <algorithm>

@@ -105,7 +105,7 @@ TEST(LayerManagerTest, RenderDrawsTextOverPictures) {
   red.fill(Qt::red);
   ASSERT_TRUE(red.save(dir.file("red.png")));
   TPBLayerManager m;
-  m.AddLayer(ltText);   // added first, drawn last
+  m.AddLayer(ltText);  // added first, drawn last
   m.AddLayer(ltImage);
   m.Deselection();
   auto* image = static_cast<TPBImageLayer*>(m.GetLayer(0)->Layer());
@@ -135,8 +135,8 @@ TEST(LayerManagerTest, RenderDrawsTextOverPictures) {
 TEST(ImageLayerTest, LargePicturesAreReducedToTheThumbSize) {
   struct Case {
     int w, h, tw, th;
-  } const cases[] = {{2400, 1200, 1000, 500}, {3000, 1500, 999, 499}, {999, 999, 999, 999},
-                     {1000, 10, 1000, 10}};
+  } const cases[] = {
+      {2400, 1200, 1000, 500}, {3000, 1500, 999, 499}, {999, 999, 999, 999}, {1000, 10, 1000, 10}};
   test::ScratchDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
@@ -189,10 +189,11 @@ TEST(TrackerTest, HandlesSitOnTheCornersAndEdgesOfTheParent) {
   struct Case {
     int x, y;
     TTrackerNode node;
-  } const cases[] = {{100, 100, tnNW}, {200, 100, tnNC}, {303, 100, tnNE}, {100, 150, tnCW},
-                     {300, 150, tnCE}, {96, 196, tnSW},  {200, 200, tnSC}, {300, 200, tnSE},
+  } const cases[] = {{100, 100, tnNW},    {200, 100, tnNC},   {303, 100, tnNE},  {100, 150, tnCW},
+                     {300, 150, tnCE},    {96, 196, tnSW},    {200, 200, tnSC},  {300, 200, tnSE},
                      {200, 70, tnRotate}, {304, 200, tnNone}, {150, 150, tnNone}};
-  for (const Case& c : cases) EXPECT_EQ(layer.CursorInTracker(c.x, c.y), c.node) << c.x << "," << c.y;
+  for (const Case& c : cases)
+    EXPECT_EQ(layer.CursorInTracker(c.x, c.y), c.node) << c.x << "," << c.y;
 }
 
 TEST(TrackerTest, RotateHandleWinsAndRotationIsFollowed) {
@@ -230,7 +231,7 @@ TEST(TrackerTest, ASelectedLayerDrawsAFrameOfTwoPensAndItsHandles) {
   }
   EXPECT_GT(black, 5);
   EXPECT_GT(white, 20);
-  EXPECT_EQ(canvas.pixel(120, 90), qRgba(255, 255, 255, 255));  // inside the SE handle
+  EXPECT_EQ(canvas.pixel(120, 90), qRgba(255, 255, 255, 255));           // inside the SE handle
   EXPECT_EQ(canvas.pixel(70, 12), QColor::fromRgba(0xFFADFF2F).rgba());  // rotate handle
 }
 

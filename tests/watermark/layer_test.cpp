@@ -45,8 +45,28 @@ TEST(LayerTest, AlignPlacesTheRectangleOnThePictureArea) {
       {"center with offsets", amCenter, 10, -5, 200, 100, 800, 600, {0, 0}, 380, 220},
       {"top left on a band", amTopLeft, 0, 0, 200, 100, 800, 400, {0, 200}, 0, 200},
       {"top center", amTopCenter, 0, 0, 200, 100, 800, 600, {0, 0}, 300, 0},
-      {"bottom right, fractional", amButtomRight, 0, 0, 200.5f, 100.25f, 800, 600, {0, 0}, 599.5f, 499.75f},
-      {"bottom right, offsets move right and down", amButtomRight, 1, 1, 200, 100, 800, 600, {0, 0}, 608, 506},
+      {"bottom right, fractional",
+       amButtomRight,
+       0,
+       0,
+       200.5f,
+       100.25f,
+       800,
+       600,
+       {0, 0},
+       599.5f,
+       499.75f},
+      {"bottom right, offsets move right and down",
+       amButtomRight,
+       1,
+       1,
+       200,
+       100,
+       800,
+       600,
+       {0, 0},
+       608,
+       506},
       {"center left", amCenterLeft, 0, 0, 200, 100, 800, 600, {10, 20}, 10, 270},
       {"bottom center, rounded centre", amButtomCenter, 0, 0, 201, 100, 800, 600, {0, 0}, 300, 500},
   };
@@ -69,8 +89,8 @@ struct ResizeCase {
   const char* name;
   TAlignMode mode;
   float ratio, scale, backW, backH;
-  float w, h;   // expected size
-  float x, y;   // expected corner, starting from a 100 x 100 layer at (0, 0)
+  float w, h;  // expected size
+  float x, y;  // expected corner, starting from a 100 x 100 layer at (0, 0)
 };
 
 TEST(LayerTest, ResizeScalesRelativeToTheBackgroundKeepingTheAnchor) {
@@ -88,7 +108,8 @@ TEST(LayerTest, ResizeScalesRelativeToTheBackgroundKeepingTheAnchor) {
     layer.SetGeometry(0, 0, 100, 100);
     layer.SetRatioForTest(c.ratio);
     // the minimum follows the content bitmap's shape
-    layer.SetBitmap(QImage(static_cast<int>(c.ratio * 10), 10, QImage::Format_ARGB32_Premultiplied));
+    layer.SetBitmap(
+        QImage(static_cast<int>(c.ratio * 10), 10, QImage::Format_ARGB32_Premultiplied));
     layer.Resize(c.mode, c.scale, c.backW, c.backH);
     EXPECT_FLOAT_EQ(layer.Width(), c.w);
     EXPECT_FLOAT_EQ(layer.Height(), c.h);
@@ -321,9 +342,9 @@ TEST(LayerTest, TilesFillTheClipStartingAtTheOrigin) {
     p.setClipRect(QRect(20, 20, 40, 40));
     layer.Render(p, PointF{0, 0});
   }
-  EXPECT_EQ(qAlpha(canvas.pixel(5, 5)), 0);     // outside the clip
-  EXPECT_EQ(qAlpha(canvas.pixel(25, 25)), 255); // a tile starts at every multiple of 20
-  EXPECT_EQ(qAlpha(canvas.pixel(35, 35)), 0);   // the gap
+  EXPECT_EQ(qAlpha(canvas.pixel(5, 5)), 0);      // outside the clip
+  EXPECT_EQ(qAlpha(canvas.pixel(25, 25)), 255);  // a tile starts at every multiple of 20
+  EXPECT_EQ(qAlpha(canvas.pixel(35, 35)), 0);    // the gap
   EXPECT_EQ(qAlpha(canvas.pixel(45, 45)), 255);
 }
 

@@ -25,7 +25,8 @@ TEST(TextLayerTest, FontSizeFollowsTheLayerHeightWithinLimits) {
     float height;
     int lines;
     int points;
-  } const cases[] = {{100, 2, 50}, {20, 1, 24}, {1000, 1, 256}, {77, 1, 77}, {101, 2, 50}, {103, 2, 52}};
+  } const cases[] = {{100, 2, 50}, {20, 1, 24},  {1000, 1, 256},
+                     {77, 1, 77},  {101, 2, 50}, {103, 2, 52}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.height << " / " << c.lines);
     EXPECT_EQ(TPBTextLayer::FontSizeFor(c.height, c.lines), c.points);
@@ -61,7 +62,8 @@ TEST(TextLayerTest, UpdateTextInfoTakesTheSettings) {
   EXPECT_TRUE(layer.Font().bold());
   EXPECT_EQ(layer.Font().pixelSize(), 72);
   ASSERT_FALSE(layer.Bitmap().isNull());
-  EXPECT_FLOAT_EQ(layer.Ratio(), static_cast<float>(layer.Bitmap().width()) / layer.Bitmap().height());
+  EXPECT_FLOAT_EQ(layer.Ratio(),
+                  static_cast<float>(layer.Bitmap().width()) / layer.Bitmap().height());
 }
 
 TEST(TextLayerTest, UpdateTextInfoWithoutLinesChangesNothing) {
@@ -153,7 +155,8 @@ TEST(TextLayerTest, AlignmentPlacesShortLinesUnderLongOnes) {
     ASSERT_FALSE(bmp.isNull());
     const int split = static_cast<int>(72 + layer.EdgeHeight());  // the second line starts here
     const QRect top = test::inkBounds(bmp, 64, QRect(0, 0, bmp.width(), split));
-    const QRect bottom = test::inkBounds(bmp, 64, QRect(0, split, bmp.width(), bmp.height() - split));
+    const QRect bottom =
+        test::inkBounds(bmp, 64, QRect(0, split, bmp.width(), bmp.height() - split));
     ASSERT_FALSE(top.isNull());
     ASSERT_FALSE(bottom.isNull());
     ASSERT_GT(top.width(), 3 * bottom.width());
@@ -186,8 +189,7 @@ TEST(TextLayerTest, EdgeIsStrokedUnderTheFill) {
   layer.UpdateTextInfo(info);
   const QImage& plain = layer.Bitmap();
   for (int y = 0; y < plain.height(); ++y)
-    for (int x = 0; x < plain.width(); ++x)
-      ASSERT_NE(plain.pixel(x, y), qRgba(255, 0, 0, 255));
+    for (int x = 0; x < plain.width(); ++x) ASSERT_NE(plain.pixel(x, y), qRgba(255, 0, 0, 255));
 }
 
 TEST(TextLayerTest, BitmapIsReducedToTheThumbButNeverBelowHalfTheDisplayedHeight) {
@@ -206,8 +208,9 @@ TEST(TextLayerTest, BitmapIsReducedToTheThumbButNeverBelowHalfTheDisplayedHeight
 }
 
 TEST(TextLayerTest, ShadowIsA200PixelWideSilhouette) {
-  for (const QStringList& lines : {QStringList{"Shadow"}, QStringList{"A much longer line of text", "x"},
-                                   QStringList{"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"}}) {
+  for (const QStringList& lines :
+       {QStringList{"Shadow"}, QStringList{"A much longer line of text", "x"},
+        QStringList{"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"}}) {
     SCOPED_TRACE(lines.join('|').toStdString());
     TPBTextLayer layer;
     const TShadowInfo shadow{45, 10, 80, 2, 0x00336699};
@@ -236,8 +239,10 @@ TEST(TextLayerTest, ShadowWithoutBlurIsASharpSilhouetteInTheShadowColour) {
     for (int x = 0; x < bmp.width(); ++x) {
       const QRgb p = bmp.pixel(x, y);
       ASSERT_EQ(p & 0x00FFFFFFu, 0x00996633u) << x << "," << y;
-      if (qAlpha(p) == 255) ++opaque;
-      else if (qAlpha(p) > 0) ++partial;
+      if (qAlpha(p) == 255)
+        ++opaque;
+      else if (qAlpha(p) > 0)
+        ++partial;
     }
   EXPECT_GT(opaque, 3 * partial);  // anti-aliased edges only
 

@@ -20,14 +20,16 @@ namespace talvenor::test {
 // The folder of the watermark test data (photograph and golden images).
 inline QString watermarkDataDir() {
   const QString root = qEnvironmentVariable("TALVENOR_TEST_DATA");
-  return root.isEmpty() ? QStringLiteral(TALVENOR_WATERMARK_DATA) : root + QStringLiteral("/watermark");
+  return root.isEmpty() ? QStringLiteral(TALVENOR_WATERMARK_DATA)
+                        : root + QStringLiteral("/watermark");
 }
 
 // Registers the bundled DejaVu Sans once and returns its family name, so that text renders the
 // same on every machine.
 inline QString bundledFamily() {
   static const QString family = [] {
-    const int id = QFontDatabase::addApplicationFont(QStringLiteral(TALVENOR_FONT_DIR "/DejaVuSans.ttf"));
+    const int id =
+        QFontDatabase::addApplicationFont(QStringLiteral(TALVENOR_FONT_DIR "/DejaVuSans.ttf"));
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     return families.isEmpty() ? QString() : families.first();
   }();
@@ -81,15 +83,14 @@ inline QImage transparentImage(int w, int h) {
 
 // Compares `actual` with the golden image tests/data/watermark/<name>.png (see golden_image.h):
 // a pixel differs when one of its channels is more than `maxDelta` apart; at most `maxShare` of
-// the pixels may differ, none by more than `hardMax`. With TALVENOR_UPDATE_GOLDEN=1 in the environment the golden image is
-// (re)written instead. On failure the actual image and a diff image are written to the current
-// folder under watermark-failures/.
+// the pixels may differ, none by more than `hardMax`. With TALVENOR_UPDATE_GOLDEN=1 in the
+// environment the golden image is (re)written instead. On failure the actual image and a diff image
+// are written to the current folder under watermark-failures/.
 inline ::testing::AssertionResult matchesGolden(const QImage& actual, const QString& name,
                                                 int maxDelta = 4, double maxShare = 0.005,
                                                 int hardMax = 40) {
-  return compareWithGolden(actual, name,
-                           {watermarkDataDir(), QStringLiteral("watermark-failures")}, maxDelta,
-                           maxShare, hardMax);
+  return compareWithGolden(actual, name, {watermarkDataDir(), QStringLiteral("watermark-failures")},
+                           maxDelta, maxShare, hardMax);
 }
 
 }  // namespace talvenor::test

@@ -107,13 +107,15 @@ ImageListArea::ImageListArea(TMainForm& window)
                                                  {menu.removeAll, list.removeAll}};
   for (const auto& [item, command] : pairs) {
     if (!item || !command) continue;
-    if (!item->shortcut().isEmpty()) command->setShortcut({});
+    if (!item->shortcut().isEmpty())
+      command->setShortcut({});
     else if (!command->shortcut().isEmpty() && command != list.remove)
       item->setShortcut(command->shortcut()), command->setShortcut({});
     QAction* target = command;
     connect(item, &QAction::triggered, command, [target] { target->trigger(); });
     item->setEnabled(command->isEnabled());
-    connect(command, &QAction::changed, item, [item, target] { item->setEnabled(target->isEnabled()); });
+    connect(command, &QAction::changed, item,
+            [item, target] { item->setEnabled(target->isEnabled()); });
   }
 }
 

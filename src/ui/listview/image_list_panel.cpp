@@ -211,7 +211,8 @@ void ImageListPanel::buildLayout() {
   addMenu->addActions({a.add, a.addFolder, a.addFromUrl});
   btn_Add = button(QStringLiteral("btn_Add"));
   btn_Add->setText(QStringLiteral("Add"));
-  btn_Add->setToolTip(QStringLiteral("Add images (%1)").arg(a.add->shortcut().toString(QKeySequence::NativeText)));
+  btn_Add->setToolTip(
+      QStringLiteral("Add images (%1)").arg(a.add->shortcut().toString(QKeySequence::NativeText)));
   btn_Add->setMenu(addMenu);
   btn_Add->setPopupMode(QToolButton::MenuButtonPopup);
   connect(btn_Add, &QToolButton::clicked, this, &ImageListPanel::AddImageSelectedClick);

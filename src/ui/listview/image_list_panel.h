@@ -44,21 +44,21 @@ class ImageListPanel : public QWidget {
  public:
   // The commands; the File menu and the context menus use the same actions.
   struct Actions {
-    QAction* add = nullptr;          // "Add"
-    QAction* addFolder = nullptr;    // "Add Folder"
-    QAction* addFromUrl = nullptr;   // "Add form URL"
-    QAction* remove = nullptr;       // "Remove"
-    QAction* removeAll = nullptr;    // "Remove All"
-    QAction* sortByName = nullptr;   // "Name"
-    QAction* sortByDate = nullptr;   // "Date Modified"
-    QAction* sortByType = nullptr;   // "Type"
-    QAction* sortBySize = nullptr;   // "Size"
-    QAction* ascending = nullptr;    // "Ascending"
-    QAction* descending = nullptr;   // "Descending"
-    QAction* moveForward = nullptr;  // "Move Forward"
-    QAction* moveBackward = nullptr; // "Move Backward"
-    QAction* rotateLeft = nullptr;   // "Rotate Left" (the selection)
-    QAction* rotateRight = nullptr;  // "Rotate Right"
+    QAction* add = nullptr;             // "Add"
+    QAction* addFolder = nullptr;       // "Add Folder"
+    QAction* addFromUrl = nullptr;      // "Add form URL"
+    QAction* remove = nullptr;          // "Remove"
+    QAction* removeAll = nullptr;       // "Remove All"
+    QAction* sortByName = nullptr;      // "Name"
+    QAction* sortByDate = nullptr;      // "Date Modified"
+    QAction* sortByType = nullptr;      // "Type"
+    QAction* sortBySize = nullptr;      // "Size"
+    QAction* ascending = nullptr;       // "Ascending"
+    QAction* descending = nullptr;      // "Descending"
+    QAction* moveForward = nullptr;     // "Move Forward"
+    QAction* moveBackward = nullptr;    // "Move Backward"
+    QAction* rotateLeft = nullptr;      // "Rotate Left" (the selection)
+    QAction* rotateRight = nullptr;     // "Rotate Right"
     QAction* rotateAllLeft = nullptr;   // "Rotate Left" (every entry)
     QAction* rotateAllRight = nullptr;  // "Rotate Right"
     QAction* rotateAll180 = nullptr;    // "Rotate 180 degree"

@@ -97,8 +97,8 @@ std::pair<int, int> ImageListView::visibleRows() const {
 int ImageListView::centreRow() const {
   if (!m_model || m_model->count() == 0) return -1;
   if (m_strip) return visibleRows().first;
-  const QModelIndexList selected = selectionModel() ? selectionModel()->selectedIndexes()
-                                                    : QModelIndexList();
+  const QModelIndexList selected =
+      selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
   int row = -1;
   for (const QModelIndex& index : selected)
     if (row < 0 || index.row() < row) row = index.row();
@@ -145,7 +145,8 @@ void ImageListView::wheelEvent(QWheelEvent* event) {
   if (m_strip) {
     // The strip scrolls sideways with the wheel.
     QScrollBar* bar = horizontalScrollBar();
-    const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+    const int delta =
+        event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
     bar->setValue(bar->value() - delta);
     event->accept();
     return;

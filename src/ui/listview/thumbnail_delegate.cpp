@@ -74,8 +74,8 @@ void ThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   if (m_caption) {
     const QRect textRect(cell.x() + 2, cell.bottom() - captionHeight + 1, cell.width() - 4,
                          captionHeight - 2);
-    const QString caption = option.fontMetrics.elidedText(
-        index.data(Qt::DisplayRole).toString(), Qt::ElideLeft, textRect.width());
+    const QString caption = option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(),
+                                                          Qt::ElideLeft, textRect.width());
     painter->setPen(palette.color(QPalette::Text));
     painter->drawText(textRect, Qt::AlignHCenter | Qt::AlignVCenter, caption);
   }

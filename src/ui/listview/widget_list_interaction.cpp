@@ -41,8 +41,7 @@ bool WidgetListInteraction::chooseUrls(QStringList& urls, QString& folder) {
       urls.join(QLatin1Char('\n')), &ok);
   if (!ok) return false;
   urls = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-  if (folder.isEmpty())
-    folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
   const QString chosen =
       QFileDialog::getExistingDirectory(m_parent, QStringLiteral("Select A Folder"), folder);
   if (chosen.isEmpty()) return false;

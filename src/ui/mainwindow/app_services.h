@@ -55,8 +55,8 @@ class AppServices {
   const std::optional<TProgramInfo>& programInfo() const { return m_programInfo; }
   QString imageFilter() const { return m_imageFilter; }  // "Name|Value|..." or empty
   const TProgramFolders& folders() const { return m_folders; }
-  QString skinName() const { return m_skinName; }        // the default skin, when it exists
-  QString logFile() const { return m_logFile; }          // empty: no log this run
+  QString skinName() const { return m_skinName; }  // the default skin, when it exists
+  QString logFile() const { return m_logFile; }    // empty: no log this run
 
   // The store, null when it could not be obtained or initialised.
   IPBProfileManager* store() const { return m_store.get(); }

@@ -45,8 +45,8 @@ void BusyState::holdAction(QAction* action) {
       m_settingFromGuard = false;
     }
   }));
-  m_watch.push_back(connect(action, &QObject::destroyed, this,
-                            [this, action] { m_wanted.erase(action); }));
+  m_watch.push_back(
+      connect(action, &QObject::destroyed, this, [this, action] { m_wanted.erase(action); }));
 }
 
 bool BusyState::eventFilter(QObject* watched, QEvent* event) {

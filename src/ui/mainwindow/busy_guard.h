@@ -4,9 +4,9 @@
 // While busy, every command of the window is off: the registered roots (the window's central
 // widget and menu bar) are disabled, every QAction and QShortcut below the registered windows is
 // disabled, registered drop targets refuse drops, and no drag reaches any widget of those windows
-// (so a list view that accepts drops on its own needs no registration). Work that ends restores exactly the enabled states
-// the commands would have had: an action switched on or off by code during the run gets that
-// state back afterwards, not its state from before the run.
+// (so a list view that accepts drops on its own needs no registration). Work that ends restores
+// exactly the enabled states the commands would have had: an action switched on or off by code
+// during the run gets that state back afterwards, not its state from before the run.
 //
 // Closing the window while busy is the window's business (see TMainForm::closeEvent): it asks
 // the running work to stop through requestCancel() and closes once idle() is emitted.
@@ -47,7 +47,6 @@ class BusyState : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  public:
-
   // The running work's stop request: returns true when the work agreed to stop (a progress
   // window may first ask the user). Set by whoever starts the work, for the guard's duration.
   void setCancelHandler(std::function<bool()> handler) { m_cancel = std::move(handler); }

@@ -38,12 +38,12 @@ class DestinationBar : public QWidget {
   void setFolders(const QStringList& recent, const QString& current);
   QString destination() const;
 
-  QLabel* label() const { return m_label; }              // lbl_desFolder
-  QComboBox* folderBox() const { return m_folder; }      // recent destinations, editable
+  QLabel* label() const { return m_label; }          // lbl_desFolder
+  QComboBox* folderBox() const { return m_folder; }  // recent destinations, editable
   QPushButton* browseButton() const { return m_browse; }
   QPushButton* openButton() const { return m_open; }
   QCheckBox* sameFolderBox() const { return m_sameFolder; }  // cb_originalFolder
-  QToolButton* convertButton() const { return m_convert; }    // btn_Convert
+  QToolButton* convertButton() const { return m_convert; }   // btn_Convert
 
  private:
   QLabel* m_label;

@@ -6,8 +6,8 @@
 // converting?" first, exactly as the window's own Cancel, Esc and close button do.
 #pragma once
 
-#include "progress.h"
 #include "dialogs/window_progress.h"
+#include "progress.h"
 
 class QWidget;
 

@@ -10,7 +10,7 @@
 namespace talvenor::ui {
 
 QString FormatName(TImageFormat format) {
-  static const char* const names[] = {"Jpeg", "Bmp", "Png", "Pdf", "Tga",
+  static const char* const names[] = {"Jpeg", "Bmp", "Png", "Pdf",  "Tga",
                                       "Tiff", "Gif", "Psd", "Other"};
   const int i = static_cast<int>(format);
   return QString::fromLatin1(i >= 0 && i < 9 ? names[i] : names[8]);
@@ -30,8 +30,9 @@ QAction* make(QMainWindow* window, const QString& text, const QString& name,
 void MainActions::create(QMainWindow* window) {
   add = make(window, QObject::tr("&Add"), QStringLiteral("mni_Add"),
              QObject::tr("Add images to the list"), QKeySequence::Open);
-  addFolder = make(window, QObject::tr("Add &Folder"), QStringLiteral("mni_AddFolder"),
-                   QObject::tr("Add the images of a folder"), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
+  addFolder =
+      make(window, QObject::tr("Add &Folder"), QStringLiteral("mni_AddFolder"),
+           QObject::tr("Add the images of a folder"), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
   addFromUrl = make(window, QObject::tr("Add from &URL"), QStringLiteral("mni_AddFromUrl"),
                     QObject::tr("Download images and add them"));
   remove = make(window, QObject::tr("Remove"), QStringLiteral("mni_Remove"),
@@ -61,8 +62,8 @@ void MainActions::create(QMainWindow* window) {
   alwaysShowCompleted->setCheckable(true);
   alwaysShowCompleted->setChecked(true);
 
-  help = make(window, QObject::tr("Help"), QStringLiteral("mni_Help"), {},
-              QKeySequence::HelpContents);
+  help =
+      make(window, QObject::tr("Help"), QStringLiteral("mni_Help"), {}, QKeySequence::HelpContents);
   feedback = make(window, QObject::tr("Submit Feedback"), QStringLiteral("mni_SubmitFeedback"));
   homePage = make(window, QObject::tr("Home Page"), QStringLiteral("mni_HomePage"));
   about = make(window, QObject::tr("About"), QStringLiteral("mni_About"));

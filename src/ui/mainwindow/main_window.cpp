@@ -19,14 +19,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "frame_bars.h"
-#include "frame_interaction.h"
-#include "frame_slot.h"
 #include "dialogs/dialog_rules.h"
 #include "dialogs/form_about_dlg.h"
 #include "dialogs/load_from_url_dlg.h"
 #include "dialogs/web_link.h"
 #include "dialogs/window_prompter.h"
+#include "frame_bars.h"
+#include "frame_interaction.h"
+#include "frame_slot.h"
 #include "image_manager.h"
 #include "job_assembly_parallel.h"
 #include "listview/image_list_area.h"
@@ -37,8 +37,8 @@ namespace talvenor::ui {
 
 namespace {
 
-const char* const kTaskTitles[] = {"Formats", "Resize", "Watermark", "Rename", "Corrections",
-                                   "Border"};
+const char* const kTaskTitles[] = {"Formats", "Resize",      "Watermark",
+                                   "Rename",  "Corrections", "Border"};
 
 QString picturesFolder() {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
@@ -208,10 +208,10 @@ void TMainForm::connectFrameCommands() {
   connect(m_actions.alwaysShowCompleted, &QAction::toggled, this,
           [this](bool on) { m_services.settings().ShowDlg = on; });
   connect(m_actions.chooseSkin, &QAction::triggered, this, [this] {
-    const QString dir = QFileInfo::exists(m_options.Where.skinDir()) ? m_options.Where.skinDir()
-                                                                     : QString();
-    const QString file = QFileDialog::getOpenFileName(this, tr("Open file"), dir,
-                                                      tr("skin file (*.skn *.ini)"));
+    const QString dir =
+        QFileInfo::exists(m_options.Where.skinDir()) ? m_options.Where.skinDir() : QString();
+    const QString file =
+        QFileDialog::getOpenFileName(this, tr("Open file"), dir, tr("skin file (*.skn *.ini)"));
     if (!file.isEmpty()) loadSkin(file);
   });
   const auto openInfoUrl = [this](QString TProgramInfo::*field) {
@@ -254,8 +254,8 @@ void TMainForm::showError(const QString& text) {
 bool TMainForm::openWebAddress(const QString& address) {
   bool opened = false;
   if (IsWebAddress(address))
-    opened = m_options.OpenUrl ? m_options.OpenUrl(QUrl(address.trimmed()))
-                               : OpenWebAddress(address);
+    opened =
+        m_options.OpenUrl ? m_options.OpenUrl(QUrl(address.trimmed())) : OpenWebAddress(address);
   if (!opened) showError(tr("Can't open URL:") + address);
   return opened;
 }
@@ -338,8 +338,7 @@ void TMainForm::shutDown() {
   m_shutDown = true;
   emit aboutToShutDown();
   TSettings& s = m_services.settings();
-  if (!m_destinationBar->destination().isEmpty())
-    s.DesFolderDir = m_destinationBar->destination();
+  if (!m_destinationBar->destination().isEmpty()) s.DesFolderDir = m_destinationBar->destination();
   m_services.shutDown();
 }
 

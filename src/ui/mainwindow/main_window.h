@@ -28,9 +28,9 @@
 #include <QStackedWidget>
 #include <QUrl>
 
-#include "common/app_locations.h"
 #include "app_services.h"
 #include "busy_guard.h"
+#include "common/app_locations.h"
 #include "main_actions.h"
 
 class QGroupBox;
@@ -79,8 +79,8 @@ class TMainForm : public QMainWindow {
   ImageListArea* imageList() const { return m_imageList; }
   // The URL dialog, made at start-up and kept hidden until "Add from URL" uses it.
   TLoadFromURLDlg* urlDialog() const { return m_urlDialog; }
-  QListWidget* taskList() const;     // the placeholder, null once replaced
-  QStackedWidget* pageStack() const; // the placeholder, null once replaced
+  QListWidget* taskList() const;      // the placeholder, null once replaced
+  QStackedWidget* pageStack() const;  // the placeholder, null once replaced
 
   Prompter& prompter() { return *m_prompter; }
   StoppableProgress& progress() { return *m_progress; }

@@ -14,13 +14,13 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "dialogs/window_prompter.h"
 #include "image_manager.h"
 #include "job_assembly.h"
 #include "profile_conversion.h"
 #include "profile_manager.h"
 #include "profile_store_loader.h"
 #include "program_data.h"
-#include "dialogs/window_prompter.h"
 #include "skins/skin.h"
 
 namespace talvenor::ui {

@@ -49,9 +49,9 @@ class TForm1 : public QWidget, public ProgressSink {
   // Shows the window, converts, opens the folder; returns the exit status (MiniExit).
   int run();
 
-  QLabel* fileLabel() const { return m_label; }              // lbl_FileName
-  QProgressBar* progressBar() const { return m_bar; }        // ProgressBar1
-  QPushButton* cancelButton() const { return m_cancel; }     // btn_cancel
+  QLabel* fileLabel() const { return m_label; }           // lbl_FileName
+  QProgressBar* progressBar() const { return m_bar; }     // ProgressBar1
+  QPushButton* cancelButton() const { return m_cancel; }  // btn_cancel
   bool running() const { return m_running; }
 
   // ---- ProgressSink (mini mode) ----

@@ -38,9 +38,10 @@ std::optional<TProfile> FindMiniProfile(const TProfileList& profiles, const QStr
   }
   if (index < 0 || index >= profiles.Count()) {
     if (message)
-      *message = QStringLiteral("There is no profile number %1 (the profiles are numbered 0 to %2).")
-                     .arg(ref)
-                     .arg(profiles.Count() - 1);
+      *message =
+          QStringLiteral("There is no profile number %1 (the profiles are numbered 0 to %2).")
+              .arg(ref)
+              .arg(profiles.Count() - 1);
     return std::nullopt;
   }
   return profiles.List[static_cast<std::size_t>(index)];

@@ -18,10 +18,10 @@ namespace talvenor::ui {
 
 // Exit status of mini mode.
 enum MiniExit : int {
-  meAllConverted = 0,     // every file converted
-  meSomeNotConverted = 1, // the run went through, but not every file was converted
-  meCancelled = 2,        // Cancel or closing the window stopped the run
-  meRefused = 3           // nothing converted: bad command line, profile, store or destination
+  meAllConverted = 0,      // every file converted
+  meSomeNotConverted = 1,  // the run went through, but not every file was converted
+  meCancelled = 2,         // Cancel or closing the window stopped the run
+  meRefused = 3            // nothing converted: bad command line, profile, store or destination
 };
 
 struct MiniRequest {
@@ -49,8 +49,8 @@ std::optional<TProfile> FindMiniProfile(const TProfileList& profiles, const QStr
 // True when the profile can be converted with (it has a format record).
 bool MiniProfileHasFormat(const TProfile& profile);
 
-inline const QString kMiniUsage =
-    QStringLiteral("Usage: talvenor mini PROFILE FILE...\nPROFILE is the name of a stored "
-                   "profile or its number in the profile list (from 0).");
+inline const QString kMiniUsage = QStringLiteral(
+    "Usage: talvenor mini PROFILE FILE...\nPROFILE is the name of a stored "
+    "profile or its number in the profile list (from 0).");
 
 }  // namespace talvenor::ui

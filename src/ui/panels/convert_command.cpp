@@ -7,8 +7,8 @@
 
 #include "dialogs/convert_completed_dlg.h"
 #include "dialogs/dialog_rules.h"
-#include "image_manager.h"
 #include "image_list_model.h"
+#include "image_manager.h"
 #include "job_assembly.h"
 #include "listview/image_list_area.h"
 #include "mainwindow/main_window.h"
@@ -92,8 +92,8 @@ bool ConvertCommand::run() {
 
   const PanelSources& sources = m_panels.sources();
   const QStringList files = list->model().fileNames();
-  TConvertInfo settings = JobSettingsFromPanels(state, sources, QString(),
-                                                *m_window.services().pictureInfoManager());
+  TConvertInfo settings =
+      JobSettingsFromPanels(state, sources, QString(), *m_window.services().pictureInfoManager());
   NamingOptions naming;
   naming.SameFolderAsSource = sameFolder;
   AssembledJob assembled = AssembleJob(settings, files, naming, prompter);
@@ -116,7 +116,8 @@ bool ConvertCommand::run() {
   }
   if (!failures.isEmpty()) {
     ask(prompter, MessageKind::Warning,
-        QStringLiteral("These images were not converted:\r\n") + failures.join(QStringLiteral("\r\n")),
+        QStringLiteral("These images were not converted:\r\n") +
+            failures.join(QStringLiteral("\r\n")),
         mbOK);
   }
   if (!sameFolder && !destination.isEmpty()) {

@@ -101,8 +101,8 @@ bool ProfileCommands::apply(const QString& name) {
     PanelState state = m_panels.state();
     ApplyProfile(profile, state);
     // A watermark picture that is gone: the rest applies, the picture watermark stays off.
-    const bool pictureGone = state.ImageWatermark.Enabled &&
-                             !QFileInfo(state.ImageWatermark.ImageFileName).isFile();
+    const bool pictureGone =
+        state.ImageWatermark.Enabled && !QFileInfo(state.ImageWatermark.ImageFileName).isFile();
     if (pictureGone) state.ImageWatermark.Enabled = false;
     const bool was = m_filling;
     m_filling = true;
@@ -134,7 +134,8 @@ void ProfileCommands::save() {
     }
     if (name.size() > 128) {
       say(prompter, MessageKind::Error,
-          ShortenText(name, 128) + QStringLiteral("\r\nThe profile name is to long.\r\nTry a shorter name."),
+          ShortenText(name, 128) +
+              QStringLiteral("\r\nThe profile name is to long.\r\nTry a shorter name."),
           mbYes);
       continue;
     }

@@ -113,7 +113,8 @@ struct Window {
 // The sample photographs: one copy each in photos/, the small Kodak one among the imaging data.
 QString photo(const QString& name) {
   const QString shared = QStringLiteral(TALVENOR_TEST_DATA_DIR "/photos/") + name;
-  return QFileInfo::exists(shared) ? shared : QStringLiteral(TALVENOR_TEST_DATA_DIR "/imaging/") + name;
+  return QFileInfo::exists(shared) ? shared
+                                   : QStringLiteral(TALVENOR_TEST_DATA_DIR "/imaging/") + name;
 }
 
 QSize shownSize(const QString& path) {
@@ -140,8 +141,8 @@ class ConvertCommandTest : public QObject {
   void threePhotographsToHalfSizePngWithText() {
     Window w;
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
-    const QStringList files = w.add({photo("Canon_40D.jpg"), photo("Kodak_CX7530.jpg"),
-                                     photo("Nikon_D70.jpg")});
+    const QStringList files =
+        w.add({photo("Canon_40D.jpg"), photo("Kodak_CX7530.jpg"), photo("Nikon_D70.jpg")});
     const QString out = w.world.root() + QStringLiteral("/out");
     QDir().mkpath(out);
     w.form->actions().convertTo[ifPng]->trigger();
@@ -156,8 +157,8 @@ class ConvertCommandTest : public QObject {
     w.convert(true);
     QCOMPARE(w.completionText, QStringLiteral("3/3 image(s) are converted."));
     for (const QString& f : files) {
-      const QString png = out + QLatin1Char('/') + QFileInfo(f).completeBaseName() +
-                          QStringLiteral(".png");
+      const QString png =
+          out + QLatin1Char('/') + QFileInfo(f).completeBaseName() + QStringLiteral(".png");
       QVERIFY2(QFile::exists(png), qPrintable(png));
       const QSize source = shownSize(f);
       const QSize result = shownSize(png);
@@ -225,8 +226,8 @@ class ConvertCommandTest : public QObject {
       s.ImageWatermark.ImageFileName = w.world.root() + QStringLiteral("/gone.png");
     });
     w.convert();
-    QVERIFY(w.messageTexts().last().startsWith(
-        QStringLiteral("The watermark image does not exist")));
+    QVERIFY(
+        w.messageTexts().last().startsWith(QStringLiteral("The watermark image does not exist")));
     QVERIFY(!QFile::exists(missing + QStringLiteral("/a.jpg")));
   }
 

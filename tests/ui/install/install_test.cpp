@@ -30,21 +30,21 @@ void InstallTest::initTestCase() {
   QVERIFY(!cmake.isEmpty());
   const QString build = QDir(BuiltProgramFolder() + QStringLiteral("/..")).canonicalPath();
   QProcess install;
-  install.start(cmake, {QStringLiteral("--install"), build, QStringLiteral("--prefix"),
-                        m_prefix.path()});
+  install.start(cmake,
+                {QStringLiteral("--install"), build, QStringLiteral("--prefix"), m_prefix.path()});
   QVERIFY(install.waitForFinished(120000));
   QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
 }
 
 void InstallTest::layout() {
   const QString p = m_prefix.path();
-  for (const char* f : {"/bin/talvenor", "/bin/talvenor-cli", "/lib/talvenor/talvenor",
-                        "/lib/talvenor/libprofileManager.so", "/lib/talvenor/data/const.dat",
-                        "/lib/talvenor/data/filter.xml", "/lib/talvenor/data/fonts/DejaVuSans.ttf",
-                        "/lib/talvenor/skin/Rizadav.skn", "/lib/talvenor/skin/Dark.ini",
-                        "/share/applications/talvenor.desktop",
-                        "/share/icons/hicolor/scalable/apps/talvenor.svg",
-                        "/share/icons/hicolor/256x256/apps/talvenor.png"})
+  for (const char* f :
+       {"/bin/talvenor", "/bin/talvenor-cli", "/lib/talvenor/talvenor",
+        "/lib/talvenor/libprofileManager.so", "/lib/talvenor/data/const.dat",
+        "/lib/talvenor/data/filter.xml", "/lib/talvenor/data/fonts/DejaVuSans.ttf",
+        "/lib/talvenor/skin/Rizadav.skn", "/lib/talvenor/skin/Dark.ini",
+        "/share/applications/talvenor.desktop", "/share/icons/hicolor/scalable/apps/talvenor.svg",
+        "/share/icons/hicolor/256x256/apps/talvenor.png"})
     QVERIFY2(QFileInfo::exists(p + QString::fromLatin1(f)), f);
   QVERIFY(QFileInfo(p + QStringLiteral("/bin/talvenor")).isSymLink());
   // A relative link: the tree can be moved as a whole.

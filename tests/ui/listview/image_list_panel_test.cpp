@@ -16,8 +16,8 @@
 #include <QToolButton>
 
 #include "image_list_model.h"
-#include "listview/image_list_view.h"
 #include "imaging.h"
+#include "listview/image_list_view.h"
 #include "listview/list_interaction.h"
 #include "listview/thumbnail_delegate.h"
 #include "thumbnail_loader.h"
@@ -148,8 +148,8 @@ class ImageListPanelTest : public QObject {
     QVERIFY(!button("btn_Remove")->isEnabled());
     QVERIFY(!panel->sortMenu()->menuAction()->isEnabled());
     const auto& a = panel->actions();
-    for (QAction* action : {a.remove, a.removeAll, a.rotateLeft, a.rotateRight, a.moveForward,
-                            a.moveBackward})
+    for (QAction* action :
+         {a.remove, a.removeAll, a.rotateLeft, a.rotateRight, a.moveForward, a.moveBackward})
       QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
     QVERIFY(a.add->isEnabled());
     QCOMPARE(button("btn_preview")->text(), QStringLiteral("Preview"));
@@ -367,7 +367,7 @@ class ImageListPanelTest : public QObject {
 
   void missingFilesAreRemovedWithANotice() {
     const QStringList files = addThree();
-    QFile::remove(files[1]);  // a.png
+    QFile::remove(files[1]);                 // a.png
     panel->actions().sortByName->trigger();  // any view change looks at the rows shown
     QTRY_COMPARE(model->count(), 2);
     QVERIFY(panel->noticeLabel()->isVisible());

@@ -2,24 +2,26 @@
 // guard, closing during a conversion, links.
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
-#include <QDragEnterEvent>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
-#include <QPushButton>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
-#include <QMimeData>
-#include <QShortcut>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
+#include "dialogs/dialog_rules.h"
+#include "dialogs/load_from_url_dlg.h"
 #include "frame_fixtures.h"
 #include "imaging.h"
 #include "job_assembly.h"
@@ -29,8 +31,6 @@
 #include "mainwindow/frame_interaction.h"
 #include "mainwindow/frame_slot.h"
 #include "mainwindow/main_window.h"
-#include "dialogs/dialog_rules.h"
-#include "dialogs/load_from_url_dlg.h"
 #include "profile_store_loader.h"
 #include "program_data.h"
 #include "scripted_interaction.h"
@@ -169,11 +169,14 @@ void MainWindowTest::readsPreparedConfig() {
 void MainWindowTest::missingDataFilesAndStore_data() {
   QTest::addColumn<QString>("removed");
   QTest::addColumn<QString>("message");
-  QTest::newRow("program data") << "data/const.dat"
-                                << "Can't load program data.\n\rCheck file \"%1/data/const.dat\" exists.";
-  QTest::newRow("image filter") << "data/filter.xml"
-                                << "Can't load image filter.\n\rCheck file \"%1/data/filter.xml\" exists.";
-  QTest::newRow("profile store") << "libprofileManager.so" << "Can't load profileManager.dll";
+  QTest::newRow("program data")
+      << "data/const.dat"
+      << "Can't load program data.\n\rCheck file \"%1/data/const.dat\" exists.";
+  QTest::newRow("image filter")
+      << "data/filter.xml"
+      << "Can't load image filter.\n\rCheck file \"%1/data/filter.xml\" exists.";
+  QTest::newRow("profile store") << "libprofileManager.so"
+                                 << "Can't load profileManager.dll";
 }
 
 // Everything missing at once: the messages come in the start-up order.
@@ -387,9 +390,7 @@ void MainWindowTest::busyGuardHoldsEveryCommand() {
     // Code that turns a command on during the work gets it after the work, not before.
     window.actions().remove->setEnabled(true);
     QVERIFY(!window.actions().remove->isEnabled());
-    {
-      BusyGuard nested(window.busy());
-    }
+    { BusyGuard nested(window.busy()); }
     QVERIFY(window.busy().isBusy());
     QVERIFY(!later->isEnabled());
   }

@@ -72,7 +72,8 @@ class PreviewWindowTest : public QObject {
     m_program = std::make_unique<ProgramCopy>();
     QVERIFY(QDir().mkpath(m_world->pictures()));
     m_photo = m_world->pictures() + QStringLiteral("/landscape_1.jpg");
-    QVERIFY(QFile::copy(QStringLiteral(TALVENOR_TEST_DATA_DIR "/orientation/landscape_1.jpg"), m_photo));
+    QVERIFY(QFile::copy(QStringLiteral(TALVENOR_TEST_DATA_DIR "/orientation/landscape_1.jpg"),
+                        m_photo));
     m_logo = m_world->pictures() + QStringLiteral("/logo.png");
     QImage logo(240, 120, QImage::Format_ARGB32);
     logo.fill(QColor(200, 40, 40, 220));
@@ -107,8 +108,8 @@ class PreviewWindowTest : public QObject {
     QCOMPARE(m_canvas->currentFile(), m_photo);
     // The window's layout settles (the output line appears under the list): the canvas builds
     // the picture again for its final size.
-    QTRY_VERIFY(QRectF(m_canvas->rect()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(
-        m_canvas->imageBox()));
+    QTRY_VERIFY(
+        QRectF(m_canvas->rect()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(m_canvas->imageBox()));
   }
 
   void cleanup() {
@@ -135,8 +136,8 @@ class PreviewWindowTest : public QObject {
     const TPBTextLayer& layer = *m_canvas->editor().textLayer();
     const QRectF box = m_canvas->imageBox();
     const QPoint centre = pointOf(QPointF(layer.Axis().X, layer.Axis().Y));
-    const QPoint corner = pointOf(
-        QPointF(box.right() - layer.Width() / 2, box.bottom() - layer.Height() / 2));
+    const QPoint corner =
+        pointOf(QPointF(box.right() - layer.Width() / 2, box.bottom() - layer.Height() / 2));
     custom.clear();
     drag(m_canvas, centre, corner);
     QCOMPARE(text->anchors()->align().ModeIdx, amButtomRight);
@@ -215,8 +216,8 @@ class PreviewWindowTest : public QObject {
     text->anchors()->anchorButton(amButtomRight)->click();
     QVERIFY(m_canvas->editor().hasTextLayer());
     m_watermarks->imagePage()->anchors()->anchorButton(amTopLeft)->click();
-    QTRY_VERIFY(QRectF(m_canvas->rect()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(
-        m_canvas->imageBox()));
+    QTRY_VERIFY(
+        QRectF(m_canvas->rect()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(m_canvas->imageBox()));
     QTest::qWait(100);
     const QString dir = qEnvironmentVariable("TALVENOR_SCREENSHOT_DIR");
     if (dir.isEmpty()) return;

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include "frame_fixtures.h"
@@ -169,8 +169,8 @@ void MiniModeTest::refusals_data() {
                                << "There are no stored profiles in";
   QTest::newRow("store missing") << "no store" << (QStringList{"0"} + file)
                                  << "Can't load profileManager.dll";
-  QTest::newRow("store can't init") << "bad folder" << (QStringList{"0"} + file)
-                                    << "Can't init profileManager";
+  QTest::newRow("store can't init")
+      << "bad folder" << (QStringList{"0"} + file) << "Can't init profileManager";
   QTest::newRow("no file exists") << "" << QStringList{"Web", "@/nothing/here.jpg"}
                                   << "None of the files to convert exists.";
 }
@@ -185,7 +185,8 @@ void MiniModeTest::refusals() {
     QVERIFY(saveProfile(world.profileFolder(), QStringLiteral("NoFmt"), kNoFormat));
     QVERIFY(saveProfile(world.profileFolder(), QStringLiteral("Web"), kPng));
   }
-  if (setup == QStringLiteral("no store")) program.removeFile(QStringLiteral("libprofileManager.so"));
+  if (setup == QStringLiteral("no store"))
+    program.removeFile(QStringLiteral("libprofileManager.so"));
   if (setup == QStringLiteral("bad folder"))
     QVERIFY(WriteText(world.dataHome() + QStringLiteral("/Talvenor/profile"), "a file"));
   QVERIFY(WritePicture(world.root() + QStringLiteral("/a.jpg")));
@@ -247,7 +248,8 @@ void MiniModeTest::partialRunIsNotSuccess() {
 }
 
 void MiniModeTest::windowSitsAtTheCornerOnTop() {
-  QVERIFY(IsMiniCommandLine({QStringLiteral("mini"), QStringLiteral("0"), QStringLiteral("a.jpg")}));
+  QVERIFY(
+      IsMiniCommandLine({QStringLiteral("mini"), QStringLiteral("0"), QStringLiteral("a.jpg")}));
   for (const char* other : {"Mini", "MINI", " mini", "mini ", "-mini", "a.jpg"})
     QVERIFY2(!IsMiniCommandLine({QString::fromLatin1(other), QStringLiteral("0")}), other);
   QVERIFY(!IsMiniCommandLine({}));
@@ -264,7 +266,10 @@ void MiniModeTest::windowSitsAtTheCornerOnTop() {
   const QRect frame = form.frameGeometry();
   QVERIFY2(qAbs(frame.right() - area.right()) <= 1 && qAbs(frame.bottom() - area.bottom()) <= 1,
            qPrintable(QStringLiteral("%1,%2 %3x%4")
-                          .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+                          .arg(frame.x())
+                          .arg(frame.y())
+                          .arg(frame.width())
+                          .arg(frame.height())));
   QVERIFY(form.windowFlags() & Qt::WindowStaysOnTopHint);
   QVERIFY(form.minimumWidth() >= 383);
   QCOMPARE(form.cancelButton()->text(), QStringLiteral("Cancel"));

@@ -167,9 +167,13 @@ class WatermarkPagesTest : public QObject {
     WatermarkPanelPage page;
     QSignalSpy edits(&page, &PanelPage::edited);
     PanelState state;
-    state.ImageWatermark = {.Enabled = true, .ImageFileName = QStringLiteral("/pictures/logo.png"),
-                            .Align = amTopRight, .OffsetX = QStringLiteral("-7"),
-                            .OffsetY = QStringLiteral("12"), .Rotate = 30, .Opacity = 55,
+    state.ImageWatermark = {.Enabled = true,
+                            .ImageFileName = QStringLiteral("/pictures/logo.png"),
+                            .Align = amTopRight,
+                            .OffsetX = QStringLiteral("-7"),
+                            .OffsetY = QStringLiteral("12"),
+                            .Rotate = 30,
+                            .Opacity = 55,
                             .Scale = 42};
     TextWatermarkPanelState& t = state.TextWatermark;
     t.Enabled = true;

@@ -16,10 +16,10 @@
 #include "imaging.h"
 #include "mainwindow/frame_bars.h"
 #include "mainwindow/main_window.h"
+#include "panel_profile.h"
 #include "panels/format_page.h"
 #include "panels/install_panels.h"
 #include "panels/panel_set.h"
-#include "panel_profile.h"
 #include "panels/profile_commands.h"
 #include "profile_manager.h"
 #include "scripted_interaction.h"
@@ -69,11 +69,18 @@ void answerDialogs(QWidget* owner, std::vector<std::function<bool(QWidget*)>> st
   auto tick = std::make_shared<std::function<void()>>();
   std::weak_ptr<std::function<void()>> self = tick;
   *tick = [queue, self, owner, tick]() mutable {
-    if (queue->empty()) { tick.reset(); return; }
+    if (queue->empty()) {
+      tick.reset();
+      return;
+    }
     if (QWidget* w = QApplication::activeModalWidget(); w && queue->front()(w))
       queue->erase(queue->begin());
-    if (!queue->empty()) QTimer::singleShot(20, owner, [self] { if (auto t = self.lock()) (*t)(); });
-    else tick.reset();
+    if (!queue->empty())
+      QTimer::singleShot(20, owner, [self] {
+        if (auto t = self.lock()) (*t)();
+      });
+    else
+      tick.reset();
   };
   QTimer::singleShot(0, owner, [t = tick] { (*t)(); });
 }
@@ -217,9 +224,8 @@ class ProfileCommandsTest : public QObject {
     s.ImageWatermark.Enabled = true;
     s.ImageWatermark.ImageFileName = w.world.root() + QStringLiteral("/gone.png");
     s.Correction.Brightness = 30;
-    QCOMPARE(w.form->services().store()->SaveProfile(QStringLiteral("logo"),
-                                                      CreateProfile(s, QStringLiteral("logo")),
-                                                      false),
+    QCOMPARE(w.form->services().store()->SaveProfile(
+                 QStringLiteral("logo"), CreateProfile(s, QStringLiteral("logo")), false),
              0);
     w.profiles->fill();
     const auto before = w.messages.records().size();

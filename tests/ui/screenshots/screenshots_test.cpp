@@ -137,10 +137,10 @@ void ScreenshotsTest::miniMode() {
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   // As the engine shows the current file: fitted into the label.
-  form.setMiniLabel(DealStr(QStringLiteral("Converting: ") + m_world->root() +
-                                QStringLiteral("/holiday 2026/Lake Talven at dawn/IMG_2041.jpg"),
-                            [&](const QString& t) { return form.textWidth(t); },
-                            form.miniLabelWidth()));
+  form.setMiniLabel(DealStr(
+      QStringLiteral("Converting: ") + m_world->root() +
+          QStringLiteral("/holiday 2026/Lake Talven at dawn/IMG_2041.jpg"),
+      [&](const QString& t) { return form.textWidth(t); }, form.miniLabelWidth()));
   form.progressBar()->setMaximum(12);
   form.progressBar()->setValue(5);
   shoot(&form, QStringLiteral("mini-mode"));

@@ -11,7 +11,7 @@
 namespace talvenor::ui::test {
 
 namespace {
-const char* const kVars[] = {"HOME",           "XDG_DATA_HOME",       "XDG_CONFIG_HOME",
+const char* const kVars[] = {"HOME",           "XDG_DATA_HOME",          "XDG_CONFIG_HOME",
                              "XDG_CACHE_HOME", "TALVENOR_SYSTEM_CONFIG", "TALVENOR_PROFILE_DIR",
                              "XDG_DATA_DIRS"};
 
