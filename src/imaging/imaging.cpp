@@ -17,6 +17,7 @@
 #include <vips/vips8>
 
 #include "imaging_p.h"
+#include "local_files.h"
 
 namespace talvenor::imaging {
 
@@ -86,7 +87,7 @@ void threadShutdown() {
 namespace detail {
 
 std::string localPath(const QString& path) {
-  const QByteArray encoded = QFile::encodeName(path);
+  const QByteArray encoded = EncodeFileName(path);
   return std::string(encoded.constData(), std::size_t(encoded.size()));
 }
 

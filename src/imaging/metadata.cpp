@@ -13,6 +13,7 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include "local_files.h"
 #include "writer_p.h"
 
 namespace talvenor::imaging::detail {
@@ -129,11 +130,8 @@ MetadataResult applyMetadata(const WorkImage& image, const QString& path, bool i
   try {
     // The finished file is read into memory and rewritten there: a failure half way through
     // never touches the file on disk.
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-      if (reason) *reason = in.errorString();
-      return MetadataResult::WriteFailed;
-    }
+    QFile in;
+    if (!OpenFile(in, path, QIODevice::ReadOnly, reason)) return MetadataResult::WriteFailed;
     const QByteArray bytes = in.readAll();
     in.close();
     auto file = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(bytes.constData()),
