@@ -188,6 +188,10 @@ QStringList FolderEntryNames(const QString& folder, FolderEntries which) {
   while (const dirent* entry = ::readdir(dir.get())) {
     const char* name = entry->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    if (which == FolderEntries::All) {
+      names << DecodeFileName(QByteArray(name));
+      continue;
+    }
     struct stat st {};
     // Files through links (as QDir::Files lists them), folders only when they are no link.
     const int flags = which == FolderEntries::Files ? 0 : AT_SYMLINK_NOFOLLOW;

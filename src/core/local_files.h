@@ -58,10 +58,10 @@ QString AbsoluteFilePath(const QString& path);
 // The path with every link resolved, or empty when it does not exist.
 QString CanonicalFilePath(const QString& path);
 
-// The names in a folder, sorted as QDir::Name sorts them (by UTF-16 code units): Files gives the
-// regular files, also through links, hidden ones too; Folders the sub-folders that are not links,
-// without "." and "..". Empty when the folder cannot be read.
-enum class FolderEntries { Files, Folders };
+// The names in a folder, sorted as QDir::Name sorts them (by UTF-16 code units), hidden ones too,
+// without "." and "..": Files gives the regular files, also through links; Folders the
+// sub-folders that are not links; All every name. Empty when the folder cannot be read.
+enum class FolderEntries { Files, Folders, All };
 QStringList FolderEntryNames(const QString& folder, FolderEntries which);
 
 // Opens `file` on the named path: ReadOnly, WriteOnly (created or truncated; with NewOnly only
