@@ -58,10 +58,9 @@ std::vector<std::uint8_t> thumbnailJpeg(const WorkImage& image) {
   std::size_t size = 0;
   small.write_to_buffer(".jpg", &buffer, &size,
                         vips::VImage::option()->set("Q", 75)->set("strip", true));
-  std::vector<std::uint8_t> out(static_cast<std::uint8_t*>(buffer),
-                                static_cast<std::uint8_t*>(buffer) + size);
-  g_free(buffer);
-  return out;
+  const GMemory held(buffer);
+  const auto* bytes = static_cast<const std::uint8_t*>(held.get());
+  return std::vector<std::uint8_t>(bytes, bytes + size);
 }
 
 // libvips hands IPTC over as a Photoshop resource block; exiv2 wants the IPTC records.
