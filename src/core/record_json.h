@@ -6,10 +6,11 @@
 // absent key or null. A variant's alternative is the one its selector field picks; its object
 // is read only when the selector is a named alternative ("must be null" otherwise).
 //
-// Reading is strict: a value of the wrong type, an integer out of the field type's range, an
-// unknown enumeration name or an unknown key is an error naming the key's full path and the
-// problem ("PSizeInfo.PInfo.Rule: expected an integer, got a string"). Relative paths (fields
-// with Style Path) are resolved against the reader's base folder.
+// Reading is strict: a value of the wrong type, an integer out of the field type's range, a
+// number outside the field's file range (Options::FileMin), an unknown enumeration name or an
+// unknown key is an error naming the key's full path and the problem ("PSizeInfo.PInfo.Rule:
+// expected an integer, got a string"). Relative paths (fields with Style Path) are resolved
+// against the reader's base folder.
 #pragma once
 
 #include <cmath>
