@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -19,6 +22,7 @@
 #include <QToolButton>
 
 #include "dialogs/convert_completed_dlg.h"
+#include "dialogs/process_dlg.h"
 #include "frame_fixtures.h"
 #include "image_list_model.h"
 #include "imaging.h"
@@ -128,6 +132,31 @@ void writePicture(const QString& path, QSize size, const char* format) {
   QImage img(size, QImage::Format_RGB32);
   img.fill(Qt::darkCyan);
   QVERIFY(img.save(path, format));
+}
+
+// A photograph-sized JPEG (a small drawn scene enlarged), made with the imaging layer.
+bool writeLargeJpeg(const QString& path, int w, int h, int seed) {
+  QImage scene(w / 10, h / 10, QImage::Format_RGB32);
+  QPainter p(&scene);
+  p.fillRect(scene.rect(), QColor::fromHsv((seed * 47) % 360, 90, 200));
+  for (int i = 0; i < 60; ++i) {
+    p.setBrush(QColor::fromHsv((seed * 31 + i * 17) % 360, 160, 180));
+    p.drawEllipse(QPoint((i * 53 + seed * 7) % scene.width(), (i * 29) % scene.height()), 30, 20);
+  }
+  p.end();
+  imaging::WorkImage image;
+  return imaging::fromQImage(image, scene).ok() &&
+         imaging::resample(image, w, h, imaging::ResampleFilter::Bilinear).ok() &&
+         imaging::saveImage(image, path).ok();
+}
+
+// The finished outputs in a folder (the temporaries being written are hidden ".part" files).
+QStringList finishedOutputs(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files);
+}
+
+QStringList temporaries(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
 }
 
 }  // namespace
@@ -267,6 +296,71 @@ class ConvertCommandTest : public QObject {
     QCOMPARE(w.completionText, QStringLiteral("3/3 image(s) are converted."));
     QCOMPARE(shownSize(out + QStringLiteral("/a.jpg")), QSize(5, 5));
     QCOMPARE(QDir(out).entryList(QDir::Files).size(), 6);
+  }
+
+  // Cancel in the progress window stops the run within one image: the images being converted
+  // when the stop is confirmed are abandoned (their temporaries removed), and no other one starts.
+  void cancelStopsWithinOneImage() {
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    const QString src = w.world.root() + QStringLiteral("/big");
+    QDir().mkpath(src);
+    QStringList files;
+    for (int i = 0; i < 6; ++i) {
+      files << src + QStringLiteral("/big%1.jpg").arg(i);
+      QVERIFY(writeLargeJpeg(files.last(), 6000, 4000, i));
+    }
+    w.add(files);
+    const QString out = w.world.root() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    w.edit([&](PanelState& s) { s.Destination.Folder = out; });
+
+    // Once the first output is on disk: Cancel, then Yes to the stop question.
+    enum { Waiting, Pressed, Confirmed } stage = Waiting;
+    QString question;
+    qsizetype outputsAtStop = -1;
+    QTimer poll;
+    poll.setInterval(5);
+    connect(&poll, &QTimer::timeout, this, [&] {
+      if (stage == Waiting) {
+        TprocessDlg* progress = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+          if (auto* dlg = qobject_cast<TprocessDlg*>(top); dlg && dlg->isVisible()) progress = dlg;
+        if (!progress || finishedOutputs(out).isEmpty()) return;
+        stage = Pressed;
+        QPointer<QPushButton> cancel = progress->cancelButton();
+        QTimer::singleShot(0, progress, [cancel] {
+          if (cancel) QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        return;
+      }
+      if (stage != Pressed) return;
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(top);
+        if (!box || !box->isVisible()) continue;
+        question = box->text();
+        outputsAtStop = finishedOutputs(out).size();
+        stage = Confirmed;
+        box->button(QMessageBox::Yes)->click();
+      }
+    });
+    poll.start();
+    w.convert();
+    poll.stop();
+
+    QCOMPARE(int(stage), int(Confirmed));
+    QCOMPARE(question, QStringLiteral("Are you sure you want to stop converting?"));
+    const QStringList outputs = finishedOutputs(out);
+    QVERIFY2(outputs.size() <= outputsAtStop + 1,
+             qPrintable(QStringLiteral("%1 outputs at the stop, %2 at the end")
+                            .arg(outputsAtStop)
+                            .arg(outputs.size())));
+    QVERIFY(outputs.size() < files.size());
+    QCOMPARE(temporaries(out), QStringList());
+    QCOMPARE(w.completionText,
+             QStringLiteral("%1/%2 image(s) are converted.").arg(outputs.size()).arg(files.size()));
+    // Every output that is there is whole.
+    for (const QString& f : outputs) QCOMPARE(shownSize(out + u'/' + f), QSize(6000, 4000));
   }
 
   void oneDocumentPdf() {
