@@ -307,7 +307,8 @@ TConvertReturnInfo TMainForm::runConversion(TConvertInfo& job) {
     FailureRecorder recorder(*m_progress, m_lastFailures);
     m_lastFailures.clear();
     const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    ParallelRunResult run = ConvertImagesParallel(job, cores, *m_prompter, recorder);
+    ParallelRunResult run =
+        ConvertImagesParallel(job, cores, *m_prompter, recorder, CallingThread::KeepFree);
     result = run.Result;
     if (!run.Errors.isEmpty()) error = run.Errors.first();
   }
