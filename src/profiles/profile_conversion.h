@@ -35,7 +35,9 @@ std::int32_t ScaledPanelValue(std::int32_t panelValue);
 std::int32_t UnscaledPanelValue(std::int32_t engineValue);
 
 // The format record a profile stores for a job's format record, as the window fills it from the
-// same panel state. A job without a format record gives nil.
+// same panel state: the record the window converts with, so that the profile converts to the
+// same bytes in the window, in mini mode and in talvenor-cli. A job without a format record
+// gives nil.
 TProfileFormatInfo ProfileFormatFromJob(const TConvertInfo& job);
 
 // A profile named `name` holding the settings of a job the way the window stores its panels:
