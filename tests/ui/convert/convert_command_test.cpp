@@ -296,6 +296,16 @@ class ConvertCommandTest : public QObject {
     QCOMPARE(w.completionText, QStringLiteral("3/3 image(s) are converted."));
     QCOMPARE(shownSize(out + QStringLiteral("/a.jpg")), QSize(5, 5));
     QCOMPARE(QDir(out).entryList(QDir::Files).size(), 6);
+    // Overwrite with "Apply to all": asked once, the old files replaced, nothing added.
+    const int beforeOverwrite = asked();
+    w.messages.setSameNameAnswer(mrOverwrite, true);
+    w.convert();
+    QCOMPARE(asked() - beforeOverwrite, 1);
+    QCOMPARE(w.completionText, QStringLiteral("3/3 image(s) are converted."));
+    for (const char* n : {"a", "b", "c"})
+      QCOMPARE(shownSize(out + QStringLiteral("/%1.jpg").arg(QLatin1String(n))), QSize(20, 20));
+    QCOMPARE(QDir(out).entryList(QDir::Files).size(), 6);
+    QCOMPARE(temporaries(out), QStringList());
   }
 
   // Cancel in the progress window stops the run within one image: the images being converted
