@@ -30,6 +30,7 @@
 #include "image_manager.h"
 #include "job_assembly_parallel.h"
 #include "listview/image_list_area.h"
+#include "log.h"
 #include "profile_manager.h"
 #include "skins/skin.h"
 
@@ -270,7 +271,9 @@ bool TMainForm::loadSkin(const QString& path) {
 
 namespace {
 
-// Passes everything on to the window's progress and keeps the sources that failed.
+// Passes everything on to the window's progress and keeps the sources that failed: those the
+// run showed no message for (listed after the completion window), and those a message already
+// told of (missing, unreadable, uncreatable output, a failed pipeline), which the log gets too.
 class FailureRecorder : public ProgressSink {
  public:
   FailureRecorder(StoppableProgress& target, QStringList& failures)
@@ -288,10 +291,26 @@ class FailureRecorder : public ProgressSink {
     m_failures << QStringLiteral("%1: %2").arg(path, reason);
     m_target.sourceFailed(index, path, reason);
   }
+  void sourceDone(const SourceReport& report) override {
+    switch (report.Outcome) {
+      case SourceOutcome::Missing:
+      case SourceOutcome::CannotOpen:
+      case SourceOutcome::CannotCreate:
+      case SourceOutcome::Failed:
+        m_told << QStringLiteral("%1: %2").arg(report.Source, report.Reason);
+        break;
+      default:
+        break;
+    }
+    m_target.sourceDone(report);
+  }
+  // Every source that failed, each "path: reason".
+  QStringList allFailures() const { return m_failures + m_told; }
 
  private:
   StoppableProgress& m_target;
   QStringList& m_failures;
+  QStringList m_told;
 };
 
 }  // namespace
@@ -311,10 +330,21 @@ TConvertReturnInfo TMainForm::runConversion(TConvertInfo& job) {
         ConvertImagesParallel(job, cores, *m_prompter, recorder, CallingThread::KeepFree);
     result = run.Result;
     if (!run.Errors.isEmpty()) error = run.Errors.first();
+    logFailures(recorder.allFailures());
   }
   if (!error.isEmpty()) showError(error);
   emit conversionFinished(result, error);
   return result;
+}
+
+void TMainForm::logFailures(const QStringList& failures) {
+  TLog* log = m_services.log();
+  if (!log || failures.isEmpty()) return;
+  TLogInfo record;
+  record.time = QDateTime::currentDateTime();
+  record.infoType = itWarning;
+  record.info = QStringList{QStringLiteral("These images were not converted:")} + failures;
+  log->WriteLog(record, false);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -116,6 +116,8 @@ class TMainForm : public QMainWindow {
   void connectFrameCommands();
   void fillFromServices();
   void shutDown();
+  // Writes the sources a run did not convert ("path: reason") into the log as one record.
+  void logFailures(const QStringList& failures);
 
   Options m_options;
   AppServices m_services;

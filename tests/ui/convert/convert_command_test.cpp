@@ -28,6 +28,7 @@
 #include "imaging.h"
 #include "job_assembly.h"
 #include "listview/image_list_area.h"
+#include "log.h"
 #include "mainwindow/frame_bars.h"
 #include "mainwindow/main_window.h"
 #include "panels/convert_command.h"
@@ -371,6 +372,53 @@ class ConvertCommandTest : public QObject {
              QStringLiteral("%1/%2 image(s) are converted.").arg(outputs.size()).arg(files.size()));
     // Every output that is there is whole.
     for (const QString& f : outputs) QCOMPARE(shownSize(out + u'/' + f), QSize(6000, 4000));
+  }
+
+  // Sources that fail are listed after the completion window and written into the log, each
+  // with its reason: one damaged after it was added, one deleted.
+  void failedSourcesAreListedAndLogged() {
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    QStringList files;
+    for (const char* n : {"damaged", "gone", "fine"}) {
+      files << w.world.root() + QStringLiteral("/%1.png").arg(QLatin1String(n));
+      writePicture(files.last(), {40, 30}, "PNG");
+    }
+    w.add(files);
+    QVERIFY(WriteText(files[0], QByteArray("\x89PNG\r\n\x1a\n and then nothing of a picture")));
+    QVERIFY(QFile::remove(files[1]));
+    const QString out = w.world.root() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    w.edit([&](PanelState& s) { s.Destination.Folder = out; });
+    w.convert();
+    QVERIFY(QFile::exists(out + QStringLiteral("/fine.jpg")));
+
+    const QString listed = w.messageTexts().last();
+    QVERIFY2(listed.startsWith(QStringLiteral("These images were not converted:")),
+             qPrintable(listed));
+    QVERIFY2(listed.contains(files[0] + QStringLiteral(": corrupt or truncated image")),
+             qPrintable(listed));
+
+    TLog* log = w.form->services().log();
+    QVERIFY(log);
+    const std::optional<QStringList> lines = log->ReadAllLogs();
+    QVERIFY(lines);
+    const QString text = lines->join(u'\n');
+    QVERIFY2(text.contains(QStringLiteral("Type: Warning")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Info: These images were not converted:")),
+             qPrintable(text));
+    QVERIFY2(text.contains(files[0] + QStringLiteral(": corrupt or truncated image")),
+             qPrintable(text));
+    QVERIFY2(text.contains(files[1] + QStringLiteral(": no such file")), qPrintable(text));
+    QVERIFY2(!text.contains(files[2]), qPrintable(text));
+
+    // A run where everything converts adds nothing to the log.
+    QVERIFY(QFile::remove(files[0]));
+    writePicture(files[0], {40, 30}, "PNG");
+    writePicture(files[1], {40, 30}, "PNG");
+    w.messages.setSameNameAnswer(mrOverwrite, true);
+    w.convert();
+    QCOMPARE(log->ReadAllLogs().value_or(QStringList()), *lines);
   }
 
   void oneDocumentPdf() {
