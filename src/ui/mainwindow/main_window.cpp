@@ -280,7 +280,11 @@ class FailureRecorder : public ProgressSink {
       : m_target(target), m_failures(failures) {}
   void begin(int count, const QString& text) override { m_target.begin(count, text); }
   void step(int increment) override { m_target.step(increment); }
-  bool isCancelled() const override { return m_target.isCancelled(); }
+  bool isCancelled() const override {
+    const bool cancelled = m_target.isCancelled();
+    m_cancelled = m_cancelled || cancelled;
+    return cancelled;
+  }
   void end() override { m_target.end(); }
   void processEvents() override { m_target.processEvents(); }
   void miniStep() override { m_target.miniStep(); }
@@ -306,11 +310,14 @@ class FailureRecorder : public ProgressSink {
   }
   // Every source that failed, each "path: reason".
   QStringList allFailures() const { return m_failures + m_told; }
+  // True once the run has seen the progress window cancelled.
+  bool cancelled() const { return m_cancelled; }
 
  private:
   StoppableProgress& m_target;
   QStringList& m_failures;
   QStringList m_told;
+  mutable bool m_cancelled = false;
 };
 
 }  // namespace
@@ -331,6 +338,7 @@ TConvertReturnInfo TMainForm::runConversion(TConvertInfo& job) {
     result = run.Result;
     if (!run.Errors.isEmpty()) error = run.Errors.first();
     logFailures(recorder.allFailures());
+    m_lastRunClean = error.isEmpty() && !recorder.cancelled();
   }
   if (!error.isEmpty()) showError(error);
   emit conversionFinished(result, error);

@@ -368,6 +368,8 @@ class ConvertCommandTest : public QObject {
                             .arg(outputs.size())));
     QVERIFY(outputs.size() < files.size());
     QCOMPARE(temporaries(out), QStringList());
+    // A cancelled run's destination does not become a recent folder, written files or not.
+    QVERIFY(!w.form->services().settings().Folders.contains(out));
     QCOMPARE(w.completionText,
              QStringLiteral("%1/%2 image(s) are converted.").arg(outputs.size()).arg(files.size()));
     // Every output that is there is whole.
@@ -411,14 +413,29 @@ class ConvertCommandTest : public QObject {
              qPrintable(text));
     QVERIFY2(text.contains(files[1] + QStringLiteral(": no such file")), qPrintable(text));
     QVERIFY2(!text.contains(files[2]), qPrintable(text));
+    QVERIFY(w.form->services().settings().Folders.contains(out));
+
+    // A run that converts nothing leaves the recent folders as they were.
+    const QString other = w.world.root() + QStringLiteral("/other");
+    QDir().mkpath(other);
+    const QStringList recent = w.form->services().settings().Folders;
+    w.edit([&](PanelState& s) { s.Destination.Folder = other; });
+    QVERIFY(QFile::remove(files[2]));
+    w.convert();
+    QCOMPARE(w.form->services().settings().Folders, recent);
+    writePicture(files[2], {40, 30}, "PNG");
+    w.edit([&](PanelState& s) { s.Destination.Folder = out; });
 
     // A run where everything converts adds nothing to the log.
     QVERIFY(QFile::remove(files[0]));
     writePicture(files[0], {40, 30}, "PNG");
     writePicture(files[1], {40, 30}, "PNG");
     w.messages.setSameNameAnswer(mrOverwrite, true);
+    const QStringList logged = log->ReadAllLogs().value_or(QStringList());
     w.convert();
-    QCOMPARE(log->ReadAllLogs().value_or(QStringList()), *lines);
+    const QStringList counts = w.completionText.section(u' ', 0, 0).split(u'/');
+    QVERIFY2(counts.size() == 2 && counts[0] == counts[1], qPrintable(w.completionText));
+    QCOMPARE(log->ReadAllLogs().value_or(QStringList()), logged);
   }
 
   void oneDocumentPdf() {
