@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include <QFileInfo>
+
 #include "utility.h"
 
 namespace talvenor {
@@ -291,6 +293,20 @@ TConvertInfo JobFromProfile(const TProfile& profile) {
   };
   std::visit(Visitor{job}, profile.FormatPointer);
   return job;
+}
+
+QString DropMissingWatermarkImage(TConvertInfo& job) {
+  if (!job.PWMInfo || !job.PWMInfo->IwmInfo) return {};
+  const QString path = job.PWMInfo->IwmInfo->ImageFileName;
+  if (QFileInfo(path).isFile()) return {};
+  job.PWMInfo->IwmInfo.reset();
+  if (!job.PWMInfo->TwmInfo) job.PWMInfo.reset();
+  return path.isEmpty() ? QStringLiteral("\"\"") : path;
+}
+
+QString MissingWatermarkImageText(const QString& path) {
+  return QStringLiteral("The watermark image of the profile does not exist:\r\n") + path +
+         QStringLiteral("\r\nThe image watermark is turned off.");
 }
 
 TFormatInfo DefaultFormatInfo(TImageFormat format) {

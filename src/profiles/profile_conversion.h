@@ -57,6 +57,13 @@ TProfile ProfileFromJob(const TConvertInfo& job, const QString& name);
 // Compressed with the colour depth kept.
 TConvertInfo JobFromProfile(const TProfile& profile);
 
+// A profile's image watermark whose picture no longer exists: JobFromProfile's job loses the
+// image watermark (everything else stays) and the picture's path is returned, for the caller to
+// say so once (MissingWatermarkImageText); empty when there was nothing to drop.
+QString DropMissingWatermarkImage(TConvertInfo& job);
+// "The watermark image of the profile does not exist:", the path, and that it is turned off.
+QString MissingWatermarkImageText(const QString& path);
+
 // The format record the option panels give for `format` with their start values: JPEG quality
 // 80 at 300 dpi keeping EXIF and IPTC, PNG deflate 5, an A4 PDF created by "Talvenor", TIFF JPEG
 // quality 80 and zip level 1 keeping EXIF and IPTC, a GIF frame delay of 10 (not animated), the
