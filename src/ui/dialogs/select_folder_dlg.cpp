@@ -62,7 +62,17 @@ TselectFolderDlg::TselectFolderDlg(QWidget* parent)
   m_tree->setUniformRowHeights(true);
   connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
           &TselectFolderDlg::TreeViewChange);
-  connect(m_model, &QFileSystemModel::fileRenamed, this, &TselectFolderDlg::TreeViewChange);
+  // A rename replaces the model's row, and a late listing of the folder may still bring back the
+  // old name for a moment: keep the renamed folder selected by its path.
+  connect(m_model, &QFileSystemModel::fileRenamed, this,
+          [this](const QString& folder, const QString&, const QString& newName) {
+            const QModelIndex renamed = m_model->index(QDir(folder).filePath(newName));
+            if (renamed.isValid() && renamed != m_tree->currentIndex()) {
+              m_tree->setCurrentIndex(renamed);
+              m_tree->scrollTo(renamed);
+            }
+            TreeViewChange();
+          });
   // The model lists folders in the background, so rows keep arriving above the selected folder:
   // keep it in view until the user scrolls, clicks or types in the tree.
   m_follow = new QTimer(this);
@@ -80,6 +90,13 @@ TselectFolderDlg::TselectFolderDlg(QWidget* parent)
   });
   m_tree->viewport()->installEventFilter(this);
   m_tree->installEventFilter(this);
+  connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
+    m_listed.insert(folder);
+    if (!m_newFolderIn.isEmpty() && folder == m_newFolderIn) {
+      m_newFolderIn.clear();
+      btn_newFolderClick();
+    }
+  });
 
   m_cbTraverse = new QCheckBox(QStringLiteral("Include sub-directory"), this);
   m_cbTraverse->setObjectName(QStringLiteral("cb_traverse"));
@@ -99,7 +116,13 @@ TselectFolderDlg::TselectFolderDlg(QWidget* parent)
   m_btnCancel->setObjectName(QStringLiteral("btn_cancel"));
   for (QPushButton* b : {m_btnNewFolder, m_btnOk, m_btnCancel}) b->setMinimumWidth(85);
   connect(m_btnNewFolder, &QPushButton::clicked, this, &TselectFolderDlg::btn_newFolderClick);
-  connect(m_btnOk, &QPushButton::clicked, this, [this] { done(mrOk); });
+  connect(m_btnOk, &QPushButton::clicked, this, [this] {
+    // Only a folder that exists now: the row may stand for one renamed or removed meanwhile.
+    if (QFileInfo(CurrentFolder()).isDir())
+      done(mrOk);
+    else
+      TreeViewChange();
+  });
   connect(m_btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
   auto* row = new QHBoxLayout;
@@ -158,6 +181,19 @@ void TselectFolderDlg::btn_newFolderClick() {
     return;
   }
   const QModelIndex parent = m_tree->currentIndex();
+  if (parent.isValid() && !m_newFolderIn.isEmpty()) return;  // already waiting for a listing
+  if (parent.isValid() && !m_listed.contains(m_model->filePath(parent))) {
+    const QString folder = m_model->filePath(parent);
+    m_newFolderIn = folder;
+    m_tree->expand(parent);
+    QTimer::singleShot(1000, this, [this, folder] {
+      if (m_newFolderIn != folder) return;
+      m_listed.insert(folder);  // no listing came: go on without it
+      m_newFolderIn.clear();
+      btn_newFolderClick();
+    });
+    return;
+  }
   if (parent.isValid()) {
     const QString path = NewFolderPath(m_model->filePath(parent));
     const QModelIndex created = m_model->mkdir(parent, ExtractLastPart(path));

@@ -18,6 +18,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QSet>
+#include <QString>
 
 class QCheckBox;
 class QFileSystemModel;
@@ -64,6 +66,11 @@ class TselectFolderDlg : public QDialog {
   QPushButton* m_btnCancel = nullptr;
   class QTimer* m_follow = nullptr;
   bool m_followCurrent = false;  // keep the current folder in view while rows arrive
+  // Folders whose listing has arrived. A folder made in one still being listed would vanish
+  // from the tree (and its name edit with it) when that older listing lands, so New Folder
+  // waits for the listing of its parent (m_newFolderIn), at most a second.
+  QSet<QString> m_listed;
+  QString m_newFolderIn;
 };
 
 // Shows the folder chooser over `parent`. On OK: Path := the chosen folder, Traverse := the box,

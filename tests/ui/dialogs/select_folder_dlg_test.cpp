@@ -146,17 +146,18 @@ class SelectFolderDlgTest : public QObject {
     QVERIFY(dlg.SelectPath(dir.path()));
     QVERIFY(dlg.newFolderButton()->isEnabled());
 
+    // The folder is made once the folder's listing has arrived.
     QTest::mouseClick(dlg.newFolderButton(), Qt::LeftButton);
+    QTRY_VERIFY(dlg.isEditingName());
     QCOMPARE(dlg.CurrentFolder(), dir.filePath(QStringLiteral("New Folder(1)")));
-    QVERIFY(dlg.isEditingName());
     QTest::mouseClick(dlg.newFolderButton(), Qt::LeftButton);  // ends the edit, nothing more
     QVERIFY(!dlg.isEditingName());
     QCOMPARE(subfolders(dir.path()), (QStringList{"New Folder", "New Folder(1)"}));
 
     QVERIFY(dlg.SelectPath(dir.path()));
     QTest::mouseClick(dlg.newFolderButton(), Qt::LeftButton);
+    QTRY_VERIFY(dlg.isEditingName());
     QCOMPARE(dlg.CurrentFolder(), dir.filePath(QStringLiteral("New Folder(2)")));
-    QVERIFY(dlg.isEditingName());
 
     // The typed name is kept when New Folder ends the edit.
     QLineEdit* editor = editorOf(&dlg);
@@ -176,6 +177,7 @@ class SelectFolderDlgTest : public QObject {
     onNextModal<TselectFolderDlg>([&dir](TselectFolderDlg* d) {
       d->SelectPath(dir.path());
       QTest::mouseClick(d->newFolderButton(), Qt::LeftButton);
+      QTRY_VERIFY(d->isEditingName());
       QLineEdit* editor = editorOf(d);
       if (!editor) return;
       editor->selectAll();
