@@ -28,9 +28,10 @@ ImageError DocumentWriter::begin() {
   if (m_state->kind != Kind::Pdf || m_state->pdf) return {};
   if (ImageError error = m_state->file.create()) return error;
   auto pdf = std::make_unique<detail::PdfDocument>();
-  if (!pdf->valid()) {
+  if (ImageError error = pdf->open(m_state->file.tempPath())) {
     m_state->file.discard();
-    return makeError(ImageErrorKind::Other, QStringLiteral("cannot create the PDF document"));
+    error.Message.replace(m_state->file.tempPath(), m_state->file.finalPath());
+    return error;
   }
   m_state->pdf = std::move(pdf);
   return {};
@@ -42,7 +43,12 @@ ImageError DocumentWriter::addPage(const WorkImage& page, const ProgressFn& prog
   try {
     if (s.kind == Kind::Pdf) {
       if (ImageError error = begin()) return error;
-      if (ImageError error = s.pdf->addPage(page, progress)) return error;
+      if (s.broken) return *s.broken;
+      if (ImageError error = s.pdf->addPage(page, progress)) {
+        error.Message.replace(s.file.tempPath(), s.file.finalPath());
+        if (s.pdf->broken()) s.broken = error;
+        return error;
+      }
       ++s.pages;
       return {};
     }
@@ -91,7 +97,7 @@ ImageError DocumentWriter::commit() {
   }
   ImageError error;
   if (s.kind == Kind::Pdf) {
-    error = s.pdf->save(s.file.tempPath());
+    error = s.pdf->finish();
     s.pdf.reset();
   }
   if (error) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,6 +89,24 @@ class RowProgress {
   int m_rows;
   int m_last = -1;
 };
+
+// Takes encoded bytes as they come; false when they could not be kept (errno says why).
+using ByteSink = std::function<bool(const std::uint8_t* data, std::size_t size)>;
+
+// What a JPEG encoding is asked for; the defaults are libjpeg's with quality 90.
+struct JpegParams {
+  int Quality = 90;   // 1-100
+  int Smoothing = 0;  // 0-100
+  bool OptimalHuffman = false;
+  bool Progressive = false;
+  std::optional<Resolution> Density;  // a JFIF density in dots per inch; none: libjpeg's 1:1
+};
+// The adapter's one JPEG encoder (libjpeg). `samples` are packed 8-bit rows of grey (bands 1)
+// or RGB (bands 3). Other when libjpeg or the sink fails (the sink's failure with the system's
+// words), Aborted when `progress` asked to stop (the sink then got part of the stream).
+ImageError encodeJpeg(const std::uint8_t* samples, int width, int height, int bands,
+                      const JpegParams& params, const ByteSink& sink,
+                      const ProgressFn& progress = {});
 
 // Encoders. Each writes one file at `path` (a temporary name) and reports library failures as
 // ImageErrorKind::Other, cancellation as Aborted.

@@ -153,4 +153,42 @@ TEST(DocumentWriter, PdfPagesHaveTheirSizeAndInformation) {
   EXPECT_TRUE(list.contains("300   100")) << list.toStdString();
 }
 
+// Pages go to the file as they come (memory stays that of one page: bench/RESULTS.md); a long
+// document still has every page, each with its own page size and its own picture, in order.
+TEST(DocumentWriter, APdfOfSixtyPagesKeepsEveryPageWithItsSize) {
+  test::ScratchDir dir;
+  const QString path = dir.file("sixty.pdf");
+  DocumentWriter writer(DocumentWriter::Kind::Pdf, path);
+  ASSERT_FALSE(writer.begin());
+  constexpr int kPages = 60;
+  for (int i = 0; i < kPages; ++i) {
+    WorkImage page = test::workImage(40 + i, 30 + i % 7);
+    TPdfFormatInfo info;
+    info.Compression = i % 3 == 0 ? 4 : 0;  // JPEG and Flate pages mixed
+    info.PageW = 100 + i;
+    info.pageH = 200 + i % 7;
+    page.writeParams().Format = info;
+    ASSERT_FALSE(writer.addPage(page)) << i;
+  }
+  ASSERT_FALSE(writer.commit());
+  int rc = -1;
+  test::runTool("qpdf", {"--check", path}, &rc);
+  EXPECT_EQ(rc, 0);
+  const QString sizes = test::runTool("pdfinfo", {"-f", "1", "-l", "60", path});
+  const QString images = test::runTool("pdfimages", {"-list", path});
+  const QStringList rows = images.split('\n', Qt::SkipEmptyParts).mid(2);  // after the heading
+  ASSERT_EQ(rows.size(), kPages) << images.toStdString();
+  for (int i = 0; i < kPages; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(sizes.contains(QRegularExpression(
+        QString("Page +%1 size: +%2 x %3 pts").arg(i + 1).arg(100 + i).arg(200 + i % 7))));
+    const QStringList fields = rows[i].simplified().split(' ');
+    ASSERT_GE(fields.size(), 9);
+    EXPECT_EQ(fields[0].toInt(), i + 1);                  // page
+    EXPECT_EQ(fields[3].toInt(), 40 + i);                 // width
+    EXPECT_EQ(fields[4].toInt(), 30 + i % 7);             // height
+    EXPECT_EQ(fields[8], i % 3 == 0 ? "jpeg" : "image");  // encoding
+  }
+}
+
 }  // namespace
