@@ -80,6 +80,7 @@ int setThreadsPerOperation(int threads) {
 
 void threadShutdown() {
   detail::closeLongTiff();
+  detail::closeLongGif();
   vips_thread_shutdown();
 }
 
