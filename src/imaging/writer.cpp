@@ -451,7 +451,7 @@ ImageError encode(TImageFormat format, const WorkImage& image, const QString& te
     case ifPng:
       return writePng(image, temp, progress);
     case ifTiff:
-      return detail::writeTiffPage(image, local, false, progress);
+      return detail::writeTiffFile(image, local, progress);
     case ifGif:
       return detail::writeGifFrame(image, local, false, false, progress);
     case ifPdf:

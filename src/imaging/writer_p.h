@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,8 +111,26 @@ ImageError encodeJpeg(const std::uint8_t* samples, int width, int height, int ba
 
 // Encoders. Each writes one file at `path` (a temporary name) and reports library failures as
 // ImageErrorKind::Other, cancellation as Aborted.
-ImageError writeTiffPage(const WorkImage& image, const std::string& path, bool append,
+ImageError writeTiffFile(const WorkImage& image, const std::string& path,
                          const ProgressFn& progress);
+// A multi-page TIFF file at `path`, kept open while pages are added; the first page creates it.
+// Each page is on disk, linked behind the one before, once add() returns; an error before its
+// rows (Aborted, a page that cannot be prepared) writes nothing of it.
+class TiffPages {
+ public:
+  explicit TiffPages(std::string path);
+  ~TiffPages();  // closes the file
+  TiffPages(const TiffPages&) = delete;
+  TiffPages& operator=(const TiffPages&) = delete;
+  ImageError add(const WorkImage& image, const ProgressFn& progress);
+  ImageError close();
+
+ private:
+  struct Handle;
+  std::string m_path;
+  std::unique_ptr<Handle> m_handle;
+  int m_pages = 0;
+};
 ImageError writeGifFrame(const WorkImage& image, const std::string& path, bool append, bool loop,
                          const ProgressFn& progress);
 ImageError writeMagick(const WorkImage& image, const QString& path, const QString& format,
