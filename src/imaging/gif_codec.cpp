@@ -36,6 +36,17 @@ ImageError gifFailure(int code) {
                    withSystemReason(QString::fromLatin1(text ? text : "GIF error")));
 }
 
+// An encoder that is closed on every way out; the last close, whose error matters, is done by
+// hand with release().
+struct EncoderCloser {
+  void operator()(GifFileType* gif) const { EGifCloseFile(gif, nullptr); }
+};
+using EncoderHandle = std::unique_ptr<GifFileType, EncoderCloser>;
+
+struct MapFreer {
+  void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
+};
+
 // Cuts the trailer of a finished GIF so that a frame can follow; false when the file is no GIF.
 bool cutTrailer(const std::string& path) {
   FILE* file = std::fopen(path.c_str(), "rb");
@@ -81,7 +92,7 @@ ImageError writeGifFrame(const WorkImage& image, const std::string& path, bool a
         GifColorType{raster.palette[i * 4], raster.palette[i * 4 + 1], raster.palette[i * 4 + 2]};
 
   int error = 0;
-  GifFileType* gif = nullptr;
+  EncoderHandle gif;
   long documentSize = 0;
   if (append) {
     if (FILE* file = std::fopen(path.c_str(), "rb")) {
@@ -94,26 +105,23 @@ ImageError writeGifFrame(const WorkImage& image, const std::string& path, bool a
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
     if (fd < 0)
       return makeError(ImageErrorKind::Other, QStringLiteral("cannot reopen the GIF file"));
-    gif = EGifOpenFileHandle(fd, &error);
+    gif.reset(EGifOpenFileHandle(fd, &error));
     if (!gif) {
       ::close(fd);
       return gifFailure(error);
     }
   } else {
-    gif = EGifOpenFileName(path.c_str(), false, &error);
+    gif.reset(EGifOpenFileName(path.c_str(), false, &error));
     if (!gif) return gifFailure(error);
-    EGifSetGifVersion(gif, true);
-    if (EGifPutScreenDesc(gif, raster.width, raster.height, 8, 0, nullptr) == GIF_ERROR) {
-      error = gif->Error;
-      EGifCloseFile(gif, nullptr);
-      return gifFailure(error);
-    }
+    EGifSetGifVersion(gif.get(), true);
+    if (EGifPutScreenDesc(gif.get(), raster.width, raster.height, 8, 0, nullptr) == GIF_ERROR)
+      return gifFailure(gif->Error);
     if (loop) {
       const unsigned char loopForever[] = {1, 0, 0};
-      EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE);
-      EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0");
-      EGifPutExtensionBlock(gif, 3, loopForever);
-      EGifPutExtensionTrailer(gif);
+      EGifPutExtensionLeader(gif.get(), APPLICATION_EXT_FUNC_CODE);
+      EGifPutExtensionBlock(gif.get(), 11, "NETSCAPE2.0");
+      EGifPutExtensionBlock(gif.get(), 3, loopForever);
+      EGifPutExtensionTrailer(gif.get());
     }
   }
 
@@ -125,9 +133,10 @@ ImageError writeGifFrame(const WorkImage& image, const std::string& path, bool a
       raster.transparentIndex >= 0 ? raster.transparentIndex : NO_TRANSPARENT_COLOR;
   GifByteType extension[4];
   EGifGCBToExtension(&control, extension);
-  ColorMapObject* map = GifMakeMapObject(mapSize, colors.data());
-  bool ok = map && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_ERROR &&
-            EGifPutImageDesc(gif, 0, 0, raster.width, raster.height, interlaced, map) != GIF_ERROR;
+  const std::unique_ptr<ColorMapObject, MapFreer> map(GifMakeMapObject(mapSize, colors.data()));
+  bool ok = map && EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_ERROR &&
+            EGifPutImageDesc(gif.get(), 0, 0, raster.width, raster.height, interlaced, map.get()) !=
+                GIF_ERROR;
   if (ok) {
     // Interlaced data is expected in pass order: every 8th row from 0, from 4, every 4th from 2,
     // every 2nd from 1.
@@ -136,14 +145,13 @@ ImageError writeGifFrame(const WorkImage& image, const std::string& path, bool a
     for (int pass = 0; ok && pass < passes; ++pass) {
       const int start = interlaced ? starts[pass] : 0, step = interlaced ? steps[pass] : 1;
       for (int y = start; ok && y < raster.height; y += step)
-        ok = EGifPutLine(gif, raster.pixels.data() + std::size_t(y) * raster.width, raster.width) !=
-             GIF_ERROR;
+        ok = EGifPutLine(gif.get(), raster.pixels.data() + std::size_t(y) * raster.width,
+                         raster.width) != GIF_ERROR;
     }
   }
   if (!ok) error = gif->Error;
-  if (map) GifFreeMapObject(map);
   int closeError = 0;
-  if (EGifCloseFile(gif, &closeError) == GIF_ERROR && ok) {
+  if (EGifCloseFile(gif.release(), &closeError) == GIF_ERROR && ok) {
     ok = false;
     error = closeError;
   }

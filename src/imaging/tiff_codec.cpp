@@ -293,7 +293,7 @@ struct LongTiff {
   std::string path;
   qint64 size = -1;
   qint64 modified = 0;
-  TIFF* tif = nullptr;
+  std::unique_ptr<TIFF, TiffCloser> tif;
   std::vector<toff_t> offsets;  // one per page
   int current = -1;             // the directory the open file is at
   LongTiff() = default;
@@ -301,8 +301,7 @@ struct LongTiff {
   LongTiff& operator=(const LongTiff&) = delete;
   ~LongTiff() { close(); }
   void close() {
-    if (tif) TIFFClose(tif);
-    tif = nullptr;
+    tif.reset();
     offsets.clear();
     path.clear();
     current = -1;
@@ -329,24 +328,21 @@ int longTiffPages(const std::string& path) {
   if (cache.tif && cache.path == path && cache.size == size && cache.modified == modified)
     return int(cache.offsets.size());
   cache.close();
-  TIFF* tif = TIFFOpen(path.c_str(), "r");
+  std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpen(path.c_str(), "r"));
   if (!tif) {
     t_tiffError.clear();
     return 0;
   }
   std::vector<toff_t> offsets;
   do {
-    offsets.push_back(TIFFCurrentDirOffset(tif));
-  } while (TIFFReadDirectory(tif));
+    offsets.push_back(TIFFCurrentDirOffset(tif.get()));
+  } while (TIFFReadDirectory(tif.get()));
   t_tiffError.clear();
-  if (int(offsets.size()) < kManyPages) {
-    TIFFClose(tif);
-    return 0;
-  }
+  if (int(offsets.size()) < kManyPages) return 0;
   cache.path = path;
   cache.size = size;
   cache.modified = modified;
-  cache.tif = tif;
+  cache.tif = std::move(tif);
   cache.offsets = std::move(offsets);
   cache.current = int(cache.offsets.size()) - 1;
   return int(cache.offsets.size());
@@ -361,7 +357,7 @@ ImageError readLongTiffPage(const std::string& path, int page, vips::VImage& out
   // The pages are read in order: the next directory is one step on. (A jump by offset makes
   // libtiff walk the file from its start to learn the directory's number.)
   LongTiff& cache = t_longTiff;
-  TIFF* tif = cache.tif;
+  TIFF* tif = cache.tif.get();
   const bool there = page == cache.current ||
                      (page == cache.current + 1 ? TIFFReadDirectory(tif) != 0
                                                 : TIFFSetDirectory(tif, tdir_t(page)) != 0);
