@@ -102,7 +102,7 @@ class CheckedFile {
 };
 
 std::string format(const char* pattern, auto... values) {
-  char text[256];
+  char text[512];  // more than any one line of the file needs
   const int n = std::snprintf(text, sizeof text, pattern, values...);
   return std::string(text, std::size_t(std::clamp(n, 0, int(sizeof text) - 1)));
 }
