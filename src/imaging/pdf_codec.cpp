@@ -375,7 +375,7 @@ ImageError PdfDocument::addPage(const WorkImage& image, const ProgressFn& progre
   s.beginObject(lengthObject);
   s.file.write(format("%llu\nendobj\n", static_cast<unsigned long long>(streamLength)));
 
-  // libharu's old limits, which readers share: page sides of 3 to 14,400 points.
+  // Page sides of 3 to 14,400 points: what PDF readers accept (PDF's implementation limits).
   const int pageW = std::clamp(settings.PageW, 3, 14400);
   const int pageH = std::clamp(settings.pageH, 3, 14400);
   int fw = width, fh = height;
@@ -388,7 +388,7 @@ ImageError PdfDocument::addPage(const WorkImage& image, const ProgressFn& progre
   s.file.write("endstream\nendobj\n");
   s.beginObject(pageObject);
   s.file.write(
-      format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Resources << /XObject << "
+      format("<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 %d %d ] /Resources << /XObject << "
              "/Im1 %d 0 R >> /ProcSet [/PDF /ImageB /ImageC] >> /Contents %d 0 R >>\nendobj\n",
              pageW, pageH, imageObject, contentObject));
   if (s.file.error()) return s.writeFailed();
