@@ -12,7 +12,9 @@ using detail::makeError;
 struct DocumentWriter::State {
   Kind kind;
   detail::OutputFile file;
+  // Declared after `file`: closed before an uncommitted temporary is removed.
   std::unique_ptr<detail::PdfDocument> pdf;
+  std::unique_ptr<detail::TiffPages> tiff;
   int pages = 0;
   // A page that failed half written (TIFF, GIF) leaves a document that must not be published.
   std::optional<ImageError> broken;
@@ -28,9 +30,10 @@ ImageError DocumentWriter::begin() {
   if (m_state->kind != Kind::Pdf || m_state->pdf) return {};
   if (ImageError error = m_state->file.create()) return error;
   auto pdf = std::make_unique<detail::PdfDocument>();
-  if (!pdf->valid()) {
+  if (ImageError error = pdf->open(m_state->file.tempPath())) {
     m_state->file.discard();
-    return makeError(ImageErrorKind::Other, QStringLiteral("cannot create the PDF document"));
+    error.Message.replace(m_state->file.tempPath(), m_state->file.finalPath());
+    return error;
   }
   m_state->pdf = std::move(pdf);
   return {};
@@ -39,10 +42,15 @@ ImageError DocumentWriter::begin() {
 ImageError DocumentWriter::addPage(const WorkImage& page, const ProgressFn& progress) {
   if (page.isEmpty()) return makeError(ImageErrorKind::Other, QStringLiteral("no image to write"));
   State& s = *m_state;
+  if (s.broken) return *s.broken;
   try {
     if (s.kind == Kind::Pdf) {
       if (ImageError error = begin()) return error;
-      if (ImageError error = s.pdf->addPage(page, progress)) return error;
+      if (ImageError error = s.pdf->addPage(page, progress)) {
+        error.Message.replace(s.file.tempPath(), s.file.finalPath());
+        if (s.pdf->broken()) s.broken = error;
+        return error;
+      }
       ++s.pages;
       return {};
     }
@@ -55,14 +63,20 @@ ImageError DocumentWriter::addPage(const WorkImage& page, const ProgressFn& prog
       if (ImageError error = s.file.create()) return error;
     }
     const std::string path = detail::localPath(s.file.tempPath());
-    ImageError error = s.kind == Kind::Tiff
-                           ? detail::writeTiffPage(page, path, !first, progress)
-                           : detail::writeGifFrame(page, path, !first, true, progress);
+    ImageError error;
+    if (s.kind == Kind::Tiff) {
+      if (!s.tiff) s.tiff = std::make_unique<detail::TiffPages>(path);
+      error = s.tiff->add(page, progress);
+    } else {
+      error = detail::writeGifFrame(page, path, !first, true, progress);
+    }
     if (error) {
-      if (first)
+      if (first) {
+        s.tiff.reset();
         s.file.discard();
-      else if (error.Kind != ImageErrorKind::Aborted)
+      } else if (error.Kind != ImageErrorKind::Aborted) {
         s.broken = error;
+      }
       error.Message.replace(QString::fromStdString(path), s.file.finalPath());
       return error;
     }
@@ -82,6 +96,7 @@ ImageError DocumentWriter::commit() {
   if (s.pages == 0) {
     // A document without pages creates nothing and leaves an existing file alone.
     s.pdf.reset();
+    s.tiff.reset();
     s.file.discard();
     return {};
   }
@@ -91,8 +106,11 @@ ImageError DocumentWriter::commit() {
   }
   ImageError error;
   if (s.kind == Kind::Pdf) {
-    error = s.pdf->save(s.file.tempPath());
+    error = s.pdf->finish();
     s.pdf.reset();
+  } else if (s.tiff) {
+    error = s.tiff->close();
+    s.tiff.reset();
   }
   if (error) {
     error.Message.replace(s.file.tempPath(), s.file.finalPath());

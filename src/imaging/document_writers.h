@@ -5,9 +5,9 @@
 // compression and document information; TTiffInfo compression and colour mode; TGifInfo delay
 // and interlacing, WriteParams::GifDisposal). TIFF pages are appended to the file with one
 // open/write/close cycle each and GIF frames are appended behind the previous frame, so the
-// temporary file is a complete document after every page; no page is kept in memory by the
-// TIFF and GIF writers. The PDF writer holds the compressed page streams until commit(), which
-// writes the document (libharu builds its documents in memory).
+// temporary file is a complete document after every page. PDF pages go to the file as they
+// come and commit() adds the page tree and the cross-reference table. No writer keeps a page
+// in memory after addPage(): memory stays that of one page whatever the page count.
 // PDF pages: the page size of the page's record in points (default 595 x 842), the image
 // scaled with FitInside to the page and drawn at its top-left corner; see pdf_codec.cpp for the
 // compression mapping.

@@ -9,14 +9,17 @@
 // Reading: libvips composes GIF frames itself, except that it paints an area a frame gives back
 // ("restore to background") with the screen's background colour when the file has no
 // transparent colour; browsers and other programs show that area transparent. Such files are
-// composed here instead (readGifFrameIfNeeded).
+// composed here instead (readGifFrameIfNeeded), and so are animations with many frames, which
+// libvips cuts short (readLongGifFrame, at the end of this file).
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <gif_lib.h>
@@ -32,6 +35,17 @@ ImageError gifFailure(int code) {
   return makeError(ImageErrorKind::Other,
                    withSystemReason(QString::fromLatin1(text ? text : "GIF error")));
 }
+
+// An encoder that is closed on every way out; the last close, whose error matters, is done by
+// hand with release().
+struct EncoderCloser {
+  void operator()(GifFileType* gif) const { EGifCloseFile(gif, nullptr); }
+};
+using EncoderHandle = std::unique_ptr<GifFileType, EncoderCloser>;
+
+struct MapFreer {
+  void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
+};
 
 // Cuts the trailer of a finished GIF so that a frame can follow; false when the file is no GIF.
 bool cutTrailer(const std::string& path) {
@@ -78,7 +92,7 @@ ImageError writeGifFrame(const WorkImage& image, const std::string& path, bool a
         GifColorType{raster.palette[i * 4], raster.palette[i * 4 + 1], raster.palette[i * 4 + 2]};
 
   int error = 0;
-  GifFileType* gif = nullptr;
+  EncoderHandle gif;
   long documentSize = 0;
   if (append) {
     if (FILE* file = std::fopen(path.c_str(), "rb")) {
@@ -91,26 +105,23 @@ ImageError writeGifFrame(const WorkImage& image, const std::string& path, bool a
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
     if (fd < 0)
       return makeError(ImageErrorKind::Other, QStringLiteral("cannot reopen the GIF file"));
-    gif = EGifOpenFileHandle(fd, &error);
+    gif.reset(EGifOpenFileHandle(fd, &error));
     if (!gif) {
       ::close(fd);
       return gifFailure(error);
     }
   } else {
-    gif = EGifOpenFileName(path.c_str(), false, &error);
+    gif.reset(EGifOpenFileName(path.c_str(), false, &error));
     if (!gif) return gifFailure(error);
-    EGifSetGifVersion(gif, true);
-    if (EGifPutScreenDesc(gif, raster.width, raster.height, 8, 0, nullptr) == GIF_ERROR) {
-      error = gif->Error;
-      EGifCloseFile(gif, nullptr);
-      return gifFailure(error);
-    }
+    EGifSetGifVersion(gif.get(), true);
+    if (EGifPutScreenDesc(gif.get(), raster.width, raster.height, 8, 0, nullptr) == GIF_ERROR)
+      return gifFailure(gif->Error);
     if (loop) {
       const unsigned char loopForever[] = {1, 0, 0};
-      EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE);
-      EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0");
-      EGifPutExtensionBlock(gif, 3, loopForever);
-      EGifPutExtensionTrailer(gif);
+      EGifPutExtensionLeader(gif.get(), APPLICATION_EXT_FUNC_CODE);
+      EGifPutExtensionBlock(gif.get(), 11, "NETSCAPE2.0");
+      EGifPutExtensionBlock(gif.get(), 3, loopForever);
+      EGifPutExtensionTrailer(gif.get());
     }
   }
 
@@ -122,9 +133,10 @@ ImageError writeGifFrame(const WorkImage& image, const std::string& path, bool a
       raster.transparentIndex >= 0 ? raster.transparentIndex : NO_TRANSPARENT_COLOR;
   GifByteType extension[4];
   EGifGCBToExtension(&control, extension);
-  ColorMapObject* map = GifMakeMapObject(mapSize, colors.data());
-  bool ok = map && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_ERROR &&
-            EGifPutImageDesc(gif, 0, 0, raster.width, raster.height, interlaced, map) != GIF_ERROR;
+  const std::unique_ptr<ColorMapObject, MapFreer> map(GifMakeMapObject(mapSize, colors.data()));
+  bool ok = map && EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_ERROR &&
+            EGifPutImageDesc(gif.get(), 0, 0, raster.width, raster.height, interlaced, map.get()) !=
+                GIF_ERROR;
   if (ok) {
     // Interlaced data is expected in pass order: every 8th row from 0, from 4, every 4th from 2,
     // every 2nd from 1.
@@ -133,14 +145,13 @@ ImageError writeGifFrame(const WorkImage& image, const std::string& path, bool a
     for (int pass = 0; ok && pass < passes; ++pass) {
       const int start = interlaced ? starts[pass] : 0, step = interlaced ? steps[pass] : 1;
       for (int y = start; ok && y < raster.height; y += step)
-        ok = EGifPutLine(gif, raster.pixels.data() + std::size_t(y) * raster.width, raster.width) !=
-             GIF_ERROR;
+        ok = EGifPutLine(gif.get(), raster.pixels.data() + std::size_t(y) * raster.width,
+                         raster.width) != GIF_ERROR;
     }
   }
   if (!ok) error = gif->Error;
-  if (map) GifFreeMapObject(map);
   int closeError = 0;
-  if (EGifCloseFile(gif, &closeError) == GIF_ERROR && ok) {
+  if (EGifCloseFile(gif.release(), &closeError) == GIF_ERROR && ok) {
     ok = false;
     error = closeError;
   }
@@ -170,46 +181,125 @@ using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
 struct FrameControl {
   int Disposal = DISPOSAL_UNSPECIFIED;
   int Transparent = NO_TRANSPARENT_COLOR;
+  int Delay = 0;  // 1/100 s
 };
 
-// Walks the records of a GIF: `onImage` gets each frame's control block and is told whether to
-// decode it (true) or skip its data (false); returns false on a damaged file.
-template <typename OnImage>
-bool walkGif(GifFileType* gif, OnImage onImage) {
-  FrameControl control;
+// Reads the records up to the next frame's image descriptor: 1 with that frame's control block
+// in `control` (the frame's data is next), 0 at the end of the file, -1 on a damaged file.
+int nextFrame(GifFileType* gif, FrameControl& control) {
+  control = FrameControl{};
   for (;;) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
-    if (DGifGetRecordType(gif, &type) == GIF_ERROR) return false;
-    if (type == TERMINATE_RECORD_TYPE) return true;
+    if (DGifGetRecordType(gif, &type) == GIF_ERROR) return -1;
+    if (type == TERMINATE_RECORD_TYPE) return 0;
     if (type == EXTENSION_RECORD_TYPE) {
       int code = 0;
       GifByteType* block = nullptr;
-      if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
+      if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return -1;
       if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
         GraphicsControlBlock gcb{};
         if (DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK) {
           control.Disposal = gcb.DisposalMode;
           control.Transparent = gcb.TransparentColor;
+          control.Delay = gcb.DelayTime;
         }
       }
       while (block)
-        if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
+        if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return -1;
     } else if (type == IMAGE_DESC_RECORD_TYPE) {
-      if (DGifGetImageDesc(gif) == GIF_ERROR) return false;
-      const int result = onImage(control);
-      if (result < 0) return false;
-      if (result == 0) {
-        int codeSize = 0;
-        GifByteType* block = nullptr;
-        if (DGifGetCode(gif, &codeSize, &block) == GIF_ERROR) return false;
-        while (block)
-          if (DGifGetCodeNext(gif, &block) == GIF_ERROR) return false;
-      }
-      if (result == 2) return true;  // the caller has what it needs
-      control = FrameControl{};
+      return DGifGetImageDesc(gif) == GIF_ERROR ? -1 : 1;
     }
   }
 }
+
+// Passes over the data of the frame whose descriptor was just read.
+bool skipFrameData(GifFileType* gif) {
+  int codeSize = 0;
+  GifByteType* block = nullptr;
+  if (DGifGetCode(gif, &codeSize, &block) == GIF_ERROR) return false;
+  while (block)
+    if (DGifGetCodeNext(gif, &block) == GIF_ERROR) return false;
+  return true;
+}
+
+// Walks the frames of a GIF: `onImage` gets each frame's control block and is told whether to
+// decode it (it returns 1 once it has, 2 when it has and needs no more frames) or skip its data
+// (0); returns false on a damaged file.
+template <typename OnImage>
+bool walkGif(GifFileType* gif, OnImage onImage) {
+  for (;;) {
+    FrameControl control;
+    const int found = nextFrame(gif, control);
+    if (found <= 0) return found == 0;
+    const int result = onImage(control);
+    if (result < 0) return false;
+    if (result == 0 && !skipFrameData(gif)) return false;
+    if (result == 2) return true;  // the caller has what it needs
+  }
+}
+
+// The screen of an animation as browsers show it, frame after frame: each frame drawn over what
+// the previous ones left, after the previous frame's area was given back as it asked (to
+// transparency, or to what was there before it).
+class GifCanvas {
+ public:
+  GifCanvas(int width, int height)
+      : m_width(width), m_height(height), m_pixels(std::size_t(width) * height * 4, 0) {}
+
+  // Draws the frame whose descriptor was just read; false on damaged data.
+  bool draw(GifFileType* gif, const FrameControl& control) {
+    if (m_previous.Disposal == DISPOSE_BACKGROUND) {
+      for (int y = std::max(0, m_prevY); y < std::min(m_height, m_prevY + m_prevH); ++y)
+        for (int x = std::max(0, m_prevX); x < std::min(m_width, m_prevX + m_prevW); ++x)
+          std::memset(&m_pixels[(std::size_t(y) * m_width + x) * 4], 0, 4);
+    } else if (m_previous.Disposal == DISPOSE_PREVIOUS && !m_saved.empty()) {
+      m_pixels = m_saved;
+    }
+    const GifImageDesc& desc = gif->Image;
+    if (control.Disposal == DISPOSE_PREVIOUS) m_saved = m_pixels;
+    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+    m_line.assign(std::size_t(std::max(0, desc.Width)), 0);
+    // Interlaced frames come in four passes.
+    std::vector<int> rows;
+    if (desc.Interlace) {
+      for (const auto& [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+        for (int r = start; r < desc.Height; r += step) rows.push_back(r);
+    } else {
+      for (int r = 0; r < desc.Height; ++r) rows.push_back(r);
+    }
+    for (const int r : rows) {
+      if (DGifGetLine(gif, m_line.data(), desc.Width) == GIF_ERROR) return false;
+      const int y = desc.Top + r;
+      if (y < 0 || y >= m_height || !map) continue;
+      for (int i = 0; i < desc.Width; ++i) {
+        const int x = desc.Left + i;
+        if (x < 0 || x >= m_width || m_line[i] == control.Transparent ||
+            m_line[i] >= map->ColorCount)
+          continue;
+        const GifColorType& c = map->Colors[m_line[i]];
+        std::uint8_t* p = &m_pixels[(std::size_t(y) * m_width + x) * 4];
+        p[0] = c.Red;
+        p[1] = c.Green;
+        p[2] = c.Blue;
+        p[3] = 255;
+      }
+    }
+    m_previous = control;
+    m_prevX = desc.Left, m_prevY = desc.Top, m_prevW = desc.Width, m_prevH = desc.Height;
+    return true;
+  }
+
+  vips::VImage image() const { return imageFromMemory(m_pixels.data(), m_width, m_height, 4); }
+  int width() const { return m_width; }
+  int height() const { return m_height; }
+
+ private:
+  int m_width, m_height;
+  std::vector<std::uint8_t> m_pixels, m_saved;  // RGBA; the canvas starts transparent
+  FrameControl m_previous;
+  int m_prevX = 0, m_prevY = 0, m_prevW = 0, m_prevH = 0;
+  std::vector<GifPixelType> m_line;
+};
 
 }  // namespace
 
@@ -234,53 +324,11 @@ bool readGifFrameIfNeeded(const QString& path, int page, vips::VImage& out, Imag
 
   GifHandle gif(DGifOpenFileName(file.c_str(), &code));
   if (!gif) return false;
-  const int width = gif->SWidth, height = gif->SHeight;
-  if (width <= 0 || height <= 0) return false;
-  // The canvas starts transparent, as browsers show it.
-  std::vector<std::uint8_t> canvas(std::size_t(width) * height * 4, 0), saved;
-  FrameControl previous;
-  int prevX = 0, prevY = 0, prevW = 0, prevH = 0;
+  if (gif->SWidth <= 0 || gif->SHeight <= 0) return false;
+  GifCanvas canvas(gif->SWidth, gif->SHeight);
   int frame = 0;
-  std::vector<GifPixelType> line;
   const bool ok = walkGif(gif.get(), [&](const FrameControl& control) -> int {
-    // What the previous frame asked to be done with its area.
-    if (previous.Disposal == DISPOSE_BACKGROUND) {
-      for (int y = std::max(0, prevY); y < std::min(height, prevY + prevH); ++y)
-        for (int x = std::max(0, prevX); x < std::min(width, prevX + prevW); ++x)
-          std::memset(&canvas[(std::size_t(y) * width + x) * 4], 0, 4);
-    } else if (previous.Disposal == DISPOSE_PREVIOUS && !saved.empty()) {
-      canvas = saved;
-    }
-    const GifImageDesc& desc = gif->Image;
-    if (control.Disposal == DISPOSE_PREVIOUS) saved = canvas;
-    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-    line.assign(std::size_t(std::max(0, desc.Width)), 0);
-    // Interlaced frames come in four passes.
-    std::vector<int> rows;
-    if (desc.Interlace) {
-      for (const auto& [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
-        for (int r = start; r < desc.Height; r += step) rows.push_back(r);
-    } else {
-      for (int r = 0; r < desc.Height; ++r) rows.push_back(r);
-    }
-    for (const int r : rows) {
-      if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) return -1;
-      const int y = desc.Top + r;
-      if (y < 0 || y >= height || !map) continue;
-      for (int i = 0; i < desc.Width; ++i) {
-        const int x = desc.Left + i;
-        if (x < 0 || x >= width || line[i] == control.Transparent || line[i] >= map->ColorCount)
-          continue;
-        const GifColorType& c = map->Colors[line[i]];
-        std::uint8_t* p = &canvas[(std::size_t(y) * width + x) * 4];
-        p[0] = c.Red;
-        p[1] = c.Green;
-        p[2] = c.Blue;
-        p[3] = 255;
-      }
-    }
-    previous = control;
-    prevX = desc.Left, prevY = desc.Top, prevW = desc.Width, prevH = desc.Height;
+    if (!canvas.draw(gif.get(), control)) return -1;
     return frame++ == page ? 2 : 1;
   });
   if (!ok || frame <= page) {
@@ -288,11 +336,136 @@ bool readGifFrameIfNeeded(const QString& path, int page, vips::VImage& out, Imag
     return true;
   }
   try {
-    out = imageFromMemory(canvas.data(), width, height, 4);
+    out = canvas.image();
   } catch (const vips::VError& e) {
     error = fromVipsException(e);
   }
   return true;
 }
+
+}  // namespace talvenor::imaging::detail
+
+// ---- Frames of long animations ---------------------------------------------------------------
+//
+// libvips reads at most 4,097 frames of a GIF (the rest were dropped without a word) and decodes
+// frames 0 to n again for frame n. Animations with many frames are therefore read here: the
+// frames are counted once per file and thread, and the open file and its screen are kept while
+// the frames are read in order, each next frame one step on.
+
+namespace talvenor::imaging::detail {
+
+namespace {
+
+constexpr int kManyFrames = 64;
+
+struct LongGif {
+  std::string path;
+  qint64 size = -1;
+  qint64 modified = 0;
+  int frames = 0;
+  GifHandle gif;  // open while frames are read in order
+  std::optional<GifCanvas> canvas;
+  int current = -1;  // the frame the canvas shows
+  FrameControl control;
+
+  void forget() {
+    gif.reset();
+    canvas.reset();
+    current = -1;
+  }
+};
+
+thread_local LongGif t_longGif;
+
+bool gifStamp(const std::string& path, qint64& size, qint64& modified) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  size = st.st_size;
+  modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return true;
+}
+
+}  // namespace
+
+int longGifFrames(const std::string& path) {
+  LongGif& cache = t_longGif;
+  qint64 size = 0, modified = 0;
+  if (!gifStamp(path, size, modified)) return 0;
+  if (cache.path == path && cache.size == size && cache.modified == modified)
+    return cache.frames >= kManyFrames ? cache.frames : 0;
+  cache.forget();
+  cache.path = path;
+  cache.size = size;
+  cache.modified = modified;
+  cache.frames = 0;
+  int code = 0;
+  GifHandle gif(DGifOpenFileName(path.c_str(), &code));
+  if (!gif) return 0;
+  int frames = 0;
+  // A damaged file keeps the frames before the damage; libvips judges files with few frames.
+  walkGif(gif.get(), [&](const FrameControl&) {
+    ++frames;
+    return 0;
+  });
+  cache.frames = frames;
+  return frames >= kManyFrames ? frames : 0;
+}
+
+ImageError readLongGifFrame(const std::string& path, int frame, vips::VImage& out,
+                            ReadParams& params) {
+  const int frames = longGifFrames(path);
+  if (frame < 0 || frame >= frames)
+    return makeError(ImageErrorKind::Other, QStringLiteral("frame %1 does not exist").arg(frame));
+  LongGif& cache = t_longGif;
+  const auto damaged = [&] {
+    cache.forget();
+    return makeError(ImageErrorKind::Corrupt, QStringLiteral("damaged GIF: %1, frame %2")
+                                                  .arg(QString::fromLocal8Bit(path.c_str()))
+                                                  .arg(frame));
+  };
+  if (!cache.gif || frame < cache.current) {
+    // From the start: the screen of a frame depends on every frame before it.
+    cache.forget();
+    int code = 0;
+    cache.gif.reset(DGifOpenFileName(path.c_str(), &code));
+    if (!cache.gif) return damaged();
+    const qint64 width = cache.gif->SWidth, height = cache.gif->SHeight;
+    if (width <= 0 || height <= 0) return damaged();
+    if (width * height > kMaxDecodedPixels)
+      return makeError(
+          ImageErrorKind::TooLarge,
+          QStringLiteral("%1: %2 x %3 pixels is too large to decode (at most %4 pixels)")
+              .arg(QString::fromLocal8Bit(path.c_str()))
+              .arg(width)
+              .arg(height)
+              .arg(kMaxDecodedPixels));
+    cache.canvas.emplace(int(width), int(height));
+  }
+  while (cache.current < frame) {
+    if (nextFrame(cache.gif.get(), cache.control) != 1) return damaged();
+    if (!cache.canvas->draw(cache.gif.get(), cache.control)) return damaged();
+    ++cache.current;
+  }
+  out = cache.canvas->image();
+
+  params.Loader = QStringLiteral("gifload");
+  params.PageCount = frames;
+  params.OriginalWidth = cache.canvas->width();
+  params.OriginalHeight = cache.canvas->height();
+  params.SamplesPerPixel = 1;  // palette indices
+  params.BitsPerSample = 8;
+  params.DpiX = params.DpiY = -1;
+  params.GifDelay = cache.control.Delay;
+  params.Exif.clear();
+  params.Iptc.clear();
+  params.Xmp.clear();
+  params.ExifModel.clear();
+  params.ExifSoftware.clear();
+  params.ExifDateTimeOriginal.clear();
+  params.ExifExposureTime = params.ExifFNumber = params.ExifFocalLength = -1;
+  return {};
+}
+
+void closeLongGif() { t_longGif = {}; }
 
 }  // namespace talvenor::imaging::detail

@@ -103,6 +103,7 @@ int setThreadsPerOperation(int threads) {
 
 void threadShutdown() {
   detail::closeLongTiff();
+  detail::closeLongGif();
   vips_thread_shutdown();
 }
 

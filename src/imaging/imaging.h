@@ -1,7 +1,7 @@
 // The imaging adapter: reading by content, page access, the geometric operations of the pipeline,
 // the bridge to QImage for drawing, and writing by extension.
 //
-// Only src/imaging includes libvips, libtiff, giflib, libimagequant, libharu, LibRaw, exiv2 or
+// Only src/imaging includes libvips, libtiff, giflib, libimagequant, zlib, LibRaw, exiv2 or
 // Magick++ headers. Every failure comes back as an ImageError; nothing throws across this border.
 // Call initialize() once after the QGuiApplication/QCoreApplication exists and before any other
 // function; shutdown() at the end of the process.

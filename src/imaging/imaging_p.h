@@ -91,6 +91,16 @@ ImageError readLongTiffPage(const std::string& path, int page, vips::VImage& out
                             ReadParams& params);
 void closeLongTiff();
 
+// Animated GIF files with many frames, read frame by frame in time proportional to the frames
+// and without libvips' cap of 4,097 frames: longGifFrames gives the frame count of such a file
+// (0 for other files and for files with few frames, which libvips reads), readLongGifFrame one
+// frame as composed on the screen (RGBA). The open file and its screen are kept per thread
+// while the frames are read in order, until another file is read or closeLongGif is called.
+int longGifFrames(const std::string& path);
+ImageError readLongGifFrame(const std::string& path, int frame, vips::VImage& out,
+                            ReadParams& params);
+void closeLongGif();
+
 // Page `page` of a CMYK file that libvips reads through ImageMagick (PSD, ...), decoded by
 // Magick++ itself: as CMYK (with alpha when the file has one) and its colour profile, ready for
 // normalise(). libvips' ImageMagick loader loses the black channel of such files.

@@ -379,6 +379,8 @@ int pageCount(const QString& path) {
   }
   if (isTiffMagic(magic))
     if (const int pages = detail::longTiffPages(localPath(path)); pages > 0) return pages;
+  if (isGifMagic(magic))
+    if (const int frames = detail::longGifFrames(localPath(path)); frames > 0) return frames;
   try {
     vips::VImage image = vips::VImage::new_from_file(localPath(path).c_str());
     return std::max(1, intField(image, "n-pages", 1));
@@ -428,6 +430,9 @@ static ImageError readHeaderOnce(const QString& path, ReadParams& params) {
     try {
       vips::VImage image = vips::VImage::new_from_file(localPath(path).c_str());
       fillFromVips(image, loader, params);
+      if (kind == FileKind::Gif)
+        if (const int frames = detail::longGifFrames(localPath(path)); frames > 0)
+          params.PageCount = frames;
     } catch (const vips::VError& e) {
       return detail::fromVipsException(e, ImageErrorKind::Corrupt);
     }
@@ -455,19 +460,27 @@ static ImageError loadImageOnce(const QString& path, WorkImage& image, const Loa
   // A TIFF file with many pages is no camera raw file: its pages are read without asking the
   // raw decoder (which parses the whole file) or libvips (which walks every directory) again.
   const bool longTiff = isTiffMagic(magic) && detail::longTiffPages(localPath(path)) > 0;
-  const FileKind kind = longTiff ? FileKind::Tiff : detectKind(path, magic);
+  // So is an animation with many frames (libvips reads 4,097 at most, each from the first).
+  const bool longGif = isGifMagic(magic) && detail::longGifFrames(localPath(path)) > 0;
+  const FileKind kind = longTiff  ? FileKind::Tiff
+                        : longGif ? FileKind::Gif
+                                  : detectKind(path, magic);
   if (kind == FileKind::CameraRaw) return loadRaw(path, image, options, progress);
 
-  const QString loader = longTiff ? QStringLiteral("tiffload") : loaderName(path);
+  const QString loader = longTiff  ? QStringLiteral("tiffload")
+                         : longGif ? QStringLiteral("gifload")
+                                   : loaderName(path);
   if (loader.isEmpty())
     return makeError(ImageErrorKind::Unsupported,
                      QStringLiteral("unsupported image format: %1").arg(path));
   try {
     const std::string file = localPath(path);
-    if (longTiff) {
+    if (longTiff || longGif) {
       ReadParams params = image.readParams();
       vips::VImage pixels;
-      if (ImageError error = detail::readLongTiffPage(file, options.Page, pixels, params))
+      if (ImageError error = longTiff
+                                 ? detail::readLongTiffPage(file, options.Page, pixels, params)
+                                 : detail::readLongGifFrame(file, options.Page, pixels, params))
         return error;
       std::optional<LoadResample> reduce;
       if (options.Resample && options.Shrink <= 1)

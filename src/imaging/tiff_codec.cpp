@@ -1,5 +1,7 @@
-// TIFF pages through libtiff, one page per open/write/close cycle, so a multi-page file is
-// complete after every page.
+// TIFF pages through libtiff. A multi-page file stays open while its pages are added, each page
+// one more directory written and linked behind the last (libtiff remembers where the last one
+// is), so the file is complete after every page and adding a page costs the same at page 1,000
+// as at page 1. (Reopening the file for each page walked every directory before it.)
 //
 // Compression codes of the TIFF format record (the numbering the job uses):
 //   0 none, 1 CCITT modified Huffman (1D), 2 CCITT G3 1D, 3 CCITT G3 2D, 4 CCITT G4,
@@ -13,7 +15,9 @@
 // page keeps its alpha band as an unassociated extra sample.
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include <sys/stat.h>
@@ -77,9 +81,22 @@ void packRow(const Raster& raster, int y, std::vector<std::uint8_t>& out) {
 
 }  // namespace
 
-ImageError writeTiffPage(const WorkImage& image, const std::string& path, bool append,
-                         const ProgressFn& progress) {
-  installHandlers();
+namespace {
+
+struct TiffCloser {
+  void operator()(TIFF* tif) const { TIFFClose(tif); }
+};
+
+// A page ready for the file: its samples in the layout the compression needs.
+struct PreparedPage {
+  Raster raster;
+  int code = 0;  // compression code of the record
+  int jpegQuality = 75;
+  int zipLevel = 6;
+  std::optional<Resolution> resolution;
+};
+
+ImageError preparePage(const WorkImage& image, const ProgressFn& progress, PreparedPage& page) {
   const auto* info = std::get_if<TTiffInfo>(&image.writeParams().Format);
   const int code = info ? info->Compression : 0;
   const int mode = info ? info->ColorMode : -1;
@@ -109,11 +126,22 @@ ImageError writeTiffPage(const WorkImage& image, const std::string& path, bool a
           image.background()));
     }
   }
+  page.raster = std::move(raster);
+  page.code = code;
+  if (info) {
+    page.jpegQuality = info->JpegQuality;
+    page.zipLevel = info->ZipLevel;
+  }
+  page.resolution = outputResolution(image);
+  return {};
+}
 
-  TIFF* tif = TIFFOpen(path.c_str(), append ? "a" : "w");
-  if (!tif) return tiffFailure(QStringLiteral("cannot open the TIFF file"));
-
-  TIFFSetField(tif, TIFFTAG_SUBFILETYPE, append ? FILETYPE_PAGE : 0);
+// Writes the page as the open file's next directory. The pixels are already computed: the rows
+// go out without a cancellation point, so a page is never left half written by a Cancel.
+ImageError writeDirectory(TIFF* tif, const PreparedPage& page, bool later) {
+  const Raster& raster = page.raster;
+  const int code = page.code;
+  TIFFSetField(tif, TIFFTAG_SUBFILETYPE, later ? FILETYPE_PAGE : 0);
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, std::uint32_t(raster.width));
   TIFFSetField(tif, TIFFTAG_IMAGELENGTH, std::uint32_t(raster.height));
   TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
@@ -170,7 +198,7 @@ ImageError writeTiffPage(const WorkImage& image, const std::string& path, bool a
     case 6:
     case 7:
       TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
-      TIFFSetField(tif, TIFFTAG_JPEGQUALITY, std::clamp(info->JpegQuality, 1, 100));
+      TIFFSetField(tif, TIFFTAG_JPEGQUALITY, std::clamp(page.jpegQuality, 1, 100));
       if (raster.bands == 3) {
         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
         TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
@@ -181,7 +209,7 @@ ImageError writeTiffPage(const WorkImage& image, const std::string& path, bool a
       break;
     case 9:
       TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-      TIFFSetField(tif, TIFFTAG_ZIPQUALITY, std::clamp(info->ZipLevel, 1, 9));
+      TIFFSetField(tif, TIFFTAG_ZIPQUALITY, std::clamp(page.zipLevel, 1, 9));
       break;
     case 10:
       TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_DEFLATE);
@@ -190,28 +218,59 @@ ImageError writeTiffPage(const WorkImage& image, const std::string& path, bool a
       TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
       break;
   }
-  if (const auto resolution = outputResolution(image)) {
+  if (page.resolution) {
     TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(resolution->x));
-    TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(resolution->y));
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(page.resolution->x));
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(page.resolution->y));
   }
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
 
-  // The pixels are already computed: the rows go out without a cancellation point, so an
-  // appended page is never left half written.
   std::vector<std::uint8_t> row;
   for (int y = 0; y < raster.height; ++y) {
     packRow(raster, y, row);
-    if (TIFFWriteScanline(tif, row.data(), std::uint32_t(y), 0) < 0) {
-      TIFFClose(tif);
+    if (TIFFWriteScanline(tif, row.data(), std::uint32_t(y), 0) < 0)
       return tiffFailure(QStringLiteral("cannot write the TIFF page"));
-    }
   }
-  if (!TIFFWriteDirectory(tif)) {
-    TIFFClose(tif);
+  if (!TIFFWriteDirectory(tif))
     return tiffFailure(QStringLiteral("cannot write the TIFF directory"));
+  return {};
+}
+
+}  // namespace
+
+ImageError writeTiffFile(const WorkImage& image, const std::string& path,
+                         const ProgressFn& progress) {
+  TiffPages file(path);
+  if (ImageError error = file.add(image, progress)) return error;
+  return file.close();
+}
+
+struct TiffPages::Handle {
+  std::unique_ptr<TIFF, TiffCloser> tif;
+};
+
+TiffPages::TiffPages(std::string path)
+    : m_path(std::move(path)), m_handle(std::make_unique<Handle>()) {}
+
+TiffPages::~TiffPages() = default;
+
+ImageError TiffPages::add(const WorkImage& image, const ProgressFn& progress) {
+  installHandlers();
+  PreparedPage page;
+  if (ImageError error = preparePage(image, progress, page)) return error;
+  if (!m_handle->tif) {
+    m_handle->tif.reset(TIFFOpen(m_path.c_str(), "w"));
+    if (!m_handle->tif) return tiffFailure(QStringLiteral("cannot open the TIFF file"));
   }
-  TIFFClose(tif);
+  if (ImageError error = writeDirectory(m_handle->tif.get(), page, m_pages > 0)) return error;
+  ++m_pages;
+  return {};
+}
+
+ImageError TiffPages::close() {
+  // Every page's rows and directory went to the file when it was written: closing writes
+  // nothing more.
+  m_handle->tif.reset();
   return {};
 }
 
@@ -234,7 +293,7 @@ struct LongTiff {
   std::string path;
   qint64 size = -1;
   qint64 modified = 0;
-  TIFF* tif = nullptr;
+  std::unique_ptr<TIFF, TiffCloser> tif;
   std::vector<toff_t> offsets;  // one per page
   int current = -1;             // the directory the open file is at
   LongTiff() = default;
@@ -242,8 +301,7 @@ struct LongTiff {
   LongTiff& operator=(const LongTiff&) = delete;
   ~LongTiff() { close(); }
   void close() {
-    if (tif) TIFFClose(tif);
-    tif = nullptr;
+    tif.reset();
     offsets.clear();
     path.clear();
     current = -1;
@@ -270,24 +328,21 @@ int longTiffPages(const std::string& path) {
   if (cache.tif && cache.path == path && cache.size == size && cache.modified == modified)
     return int(cache.offsets.size());
   cache.close();
-  TIFF* tif = TIFFOpen(path.c_str(), "r");
+  std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpen(path.c_str(), "r"));
   if (!tif) {
     t_tiffError.clear();
     return 0;
   }
   std::vector<toff_t> offsets;
   do {
-    offsets.push_back(TIFFCurrentDirOffset(tif));
-  } while (TIFFReadDirectory(tif));
+    offsets.push_back(TIFFCurrentDirOffset(tif.get()));
+  } while (TIFFReadDirectory(tif.get()));
   t_tiffError.clear();
-  if (int(offsets.size()) < kManyPages) {
-    TIFFClose(tif);
-    return 0;
-  }
+  if (int(offsets.size()) < kManyPages) return 0;
   cache.path = path;
   cache.size = size;
   cache.modified = modified;
-  cache.tif = tif;
+  cache.tif = std::move(tif);
   cache.offsets = std::move(offsets);
   cache.current = int(cache.offsets.size()) - 1;
   return int(cache.offsets.size());
@@ -302,7 +357,7 @@ ImageError readLongTiffPage(const std::string& path, int page, vips::VImage& out
   // The pages are read in order: the next directory is one step on. (A jump by offset makes
   // libtiff walk the file from its start to learn the directory's number.)
   LongTiff& cache = t_longTiff;
-  TIFF* tif = cache.tif;
+  TIFF* tif = cache.tif.get();
   const bool there = page == cache.current ||
                      (page == cache.current + 1 ? TIFFReadDirectory(tif) != 0
                                                 : TIFFSetDirectory(tif, tdir_t(page)) != 0);

@@ -1,14 +1,15 @@
 // Writing by extension: the temporary output file, pixel preparation shared by the encoders
-// (resolution, colour modes, palettes, ordered dither), and the JPEG (libjpeg) and PNG
-// (libvips) encoders. TIFF, GIF, the ImageMagick formats and PDF have their own files.
+// (resolution, colour modes, palettes, ordered dither), JPEG files (through the adapter's one
+// libjpeg encoder, jpeg_encoder.cpp) and PNG (libvips). TIFF, GIF, the ImageMagick formats and
+// PDF have their own files.
 #include "writer_p.h"
 
 #include <atomic>
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 
@@ -20,7 +21,6 @@
 #include <QTemporaryFile>
 
 #include <fcntl.h>
-#include <jpeglib.h>
 #include <libimagequant.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -339,17 +339,9 @@ ImageError aborted() { return makeError(ImageErrorKind::Aborted, QStringLiteral(
 
 // ---- JPEG (libjpeg: quality, smoothing, optimised Huffman tables, progressive) -------------
 
-struct JpegErrorManager {
-  jpeg_error_mgr base;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
+struct FileCloser {
+  void operator()(FILE* file) const { std::fclose(file); }
 };
-
-void jpegErrorExit(j_common_ptr cinfo) {
-  auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, manager->message);
-  std::longjmp(manager->jump, 1);
-}
 
 ImageError writeJpeg(const WorkImage& image, const QString& path, const ProgressFn& progress) {
   TJpegInfo settings;  // writer defaults when the job has no JPEG record
@@ -358,66 +350,25 @@ ImageError writeJpeg(const WorkImage& image, const QString& path, const Progress
   VImage pixels = detail::flattenOnto(image.impl().image, image.background());
   if (ImageError error = detail::materialise(pixels, pixels, progress)) return error;
   // The evaluated image is one packed buffer: libjpeg reads its rows in place.
-  struct {
-    int width, height, bands;
-  } raster{pixels.width(), pixels.height(), pixels.bands()};
   const auto* samples = static_cast<const std::uint8_t*>(pixels.data());
   if (!samples)
     return makeError(ImageErrorKind::Other, detail::takeVipsError(QStringLiteral("no pixels")));
-  const auto resolution = detail::outputResolution(image);
 
-  FILE* file = std::fopen(detail::localPath(path).c_str(), "wb");
+  std::unique_ptr<FILE, FileCloser> file(std::fopen(detail::localPath(path).c_str(), "wb"));
   if (!file)
     return makeError(ImageErrorKind::CannotCreate, QStringLiteral("cannot open %1").arg(path));
-
-  jpeg_compress_struct cinfo;
-  JpegErrorManager errors;
-  cinfo.err = jpeg_std_error(&errors.base);
-  errors.base.error_exit = jpegErrorExit;
-  volatile bool cancelled = false;
-  if (setjmp(errors.jump)) {
-    jpeg_destroy_compress(&cinfo);
-    std::fclose(file);
-    return makeError(ImageErrorKind::Other,
-                     detail::withSystemReason(QString::fromLatin1(errors.message)));
-  }
-  jpeg_create_compress(&cinfo);
-  jpeg_stdio_dest(&cinfo, file);
-  cinfo.image_width = JDIMENSION(raster.width);
-  cinfo.image_height = JDIMENSION(raster.height);
-  cinfo.input_components = raster.bands;
-  cinfo.in_color_space = raster.bands == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, std::clamp(settings.Quality, 1, 100), TRUE);
-  cinfo.smoothing_factor = std::clamp(settings.Smooth, 0, 100);
-  cinfo.optimize_coding = settings.OptimalHuffman ? TRUE : FALSE;
-  if (settings.Progressive) jpeg_simple_progression(&cinfo);
-  if (resolution) {
-    cinfo.write_JFIF_header = TRUE;
-    cinfo.density_unit = 1;  // dots per inch
-    cinfo.X_density = UINT16(std::clamp(std::lround(resolution->x), 1L, 65535L));
-    cinfo.Y_density = UINT16(std::clamp(std::lround(resolution->y), 1L, 65535L));
-  }
-  jpeg_start_compress(&cinfo, TRUE);
-  detail::RowProgress rows(progress, raster.height);
-  const std::size_t stride = std::size_t(raster.width) * raster.bands;
-  while (cinfo.next_scanline < cinfo.image_height) {
-    if (!rows.row(int(cinfo.next_scanline))) {
-      cancelled = true;
-      break;
-    }
-    JSAMPROW row = const_cast<JSAMPROW>(samples + stride * cinfo.next_scanline);
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  if (cancelled) {
-    jpeg_abort_compress(&cinfo);
-  } else {
-    jpeg_finish_compress(&cinfo);
-  }
-  jpeg_destroy_compress(&cinfo);
-  const bool writeFailed = std::fclose(file) != 0;
-  if (cancelled) return aborted();
-  if (writeFailed) return detail::writeFailure(path, errno);
+  const detail::JpegParams params{.Quality = settings.Quality,
+                                  .Smoothing = settings.Smooth,
+                                  .OptimalHuffman = settings.OptimalHuffman,
+                                  .Progressive = settings.Progressive,
+                                  .Density = detail::outputResolution(image)};
+  const detail::ByteSink sink = [&file](const std::uint8_t* data, std::size_t size) {
+    return std::fwrite(data, 1, size, file.get()) == size;
+  };
+  if (ImageError error = detail::encodeJpeg(samples, pixels.width(), pixels.height(),
+                                            pixels.bands(), params, sink, progress))
+    return error;
+  if (std::fclose(file.release()) != 0) return detail::writeFailure(path, errno);
   return {};
 }
 
@@ -500,7 +451,7 @@ ImageError encode(TImageFormat format, const WorkImage& image, const QString& te
     case ifPng:
       return writePng(image, temp, progress);
     case ifTiff:
-      return detail::writeTiffPage(image, local, false, progress);
+      return detail::writeTiffFile(image, local, progress);
     case ifGif:
       return detail::writeGifFrame(image, local, false, false, progress);
     case ifPdf:

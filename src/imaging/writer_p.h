@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,10 +91,46 @@ class RowProgress {
   int m_last = -1;
 };
 
+// Takes encoded bytes as they come; false when they could not be kept (errno says why).
+using ByteSink = std::function<bool(const std::uint8_t* data, std::size_t size)>;
+
+// What a JPEG encoding is asked for; the defaults are libjpeg's with quality 90.
+struct JpegParams {
+  int Quality = 90;   // 1-100
+  int Smoothing = 0;  // 0-100
+  bool OptimalHuffman = false;
+  bool Progressive = false;
+  std::optional<Resolution> Density;  // a JFIF density in dots per inch; none: libjpeg's 1:1
+};
+// The adapter's one JPEG encoder (libjpeg). `samples` are packed 8-bit rows of grey (bands 1)
+// or RGB (bands 3). Other when libjpeg or the sink fails (the sink's failure with the system's
+// words), Aborted when `progress` asked to stop (the sink then got part of the stream).
+ImageError encodeJpeg(const std::uint8_t* samples, int width, int height, int bands,
+                      const JpegParams& params, const ByteSink& sink,
+                      const ProgressFn& progress = {});
+
 // Encoders. Each writes one file at `path` (a temporary name) and reports library failures as
 // ImageErrorKind::Other, cancellation as Aborted.
-ImageError writeTiffPage(const WorkImage& image, const std::string& path, bool append,
+ImageError writeTiffFile(const WorkImage& image, const std::string& path,
                          const ProgressFn& progress);
+// A multi-page TIFF file at `path`, kept open while pages are added; the first page creates it.
+// Each page is on disk, linked behind the one before, once add() returns; an error before its
+// rows (Aborted, a page that cannot be prepared) writes nothing of it.
+class TiffPages {
+ public:
+  explicit TiffPages(std::string path);
+  ~TiffPages();  // closes the file
+  TiffPages(const TiffPages&) = delete;
+  TiffPages& operator=(const TiffPages&) = delete;
+  ImageError add(const WorkImage& image, const ProgressFn& progress);
+  ImageError close();
+
+ private:
+  struct Handle;
+  std::string m_path;
+  std::unique_ptr<Handle> m_handle;
+  int m_pages = 0;
+};
 ImageError writeGifFrame(const WorkImage& image, const std::string& path, bool append, bool loop,
                          const ProgressFn& progress);
 ImageError writeMagick(const WorkImage& image, const QString& path, const QString& format,

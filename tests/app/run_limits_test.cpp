@@ -221,6 +221,13 @@ TEST(FullDisk, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
          makeNoise(folder + "/c.png", 300, 200, 3);
        },
        true},
+      {"one-document pdf", "pdf", "doc.pdf",
+       [](const QString& folder) {
+         makeNoise(folder + "/a.png", 300, 200, 1);
+         makeNoise(folder + "/b.png", 300, 200, 2);
+         makeNoise(folder + "/c.png", 300, 200, 3);
+       },
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -73,5 +73,65 @@ TEST(GifFrames, AreasGivenBackToTheBackgroundAreTransparent) {
   }
 }
 
+// A 4 x 4 animation: a black first frame over the whole screen, then `frames` one-pixel frames
+// walking over the screen (frame k at x = (k - 1) % 4, y = (k - 1) / 4 % 4) in red, green or
+// blue by turns, each kept on the screen.
+void writeLongGif(const QString& path, int frames) {
+  int error = 0;
+  GifFileType* gif = EGifOpenFileName(QFile::encodeName(path).constData(), false, &error);
+  ASSERT_NE(gif, nullptr);
+  GifColorType colours[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  ColorMapObject* map = GifMakeMapObject(4, colours);
+  EGifPutScreenDesc(gif, 4, 4, 2, 0, map);
+  GifFreeMapObject(map);
+  for (int k = 0; k <= frames; ++k) {
+    const int side = k == 0 ? 4 : 1;
+    EGifPutImageDesc(gif, k == 0 ? 0 : (k - 1) % 4, k == 0 ? 0 : (k - 1) / 4 % 4, side, side, false,
+                     nullptr);
+    std::vector<GifPixelType> line(std::size_t(side), GifPixelType(k == 0 ? 0 : 1 + k % 3));
+    for (int y = 0; y < side; ++y) EGifPutLine(gif, line.data(), side);
+  }
+  ASSERT_EQ(EGifCloseFile(gif, &error), GIF_OK);
+}
+
+QColor expectedColour(int frame) {
+  static const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+  return frame == 0 ? QColor(Qt::black) : colours[(1 + frame % 3) - 1];
+}
+
+// libvips read 4,097 frames at most and dropped the rest without a word; every frame is read
+// now, each as composed over the frames before it, in order and out of order.
+TEST(GifFrames, AnAnimationOfManyThousandFramesHasEveryFrame) {
+  test::ScratchDir dir;
+  const QString path = dir.file(QStringLiteral("long.gif"));
+  constexpr int kFrames = 5000;  // plus the first, full-screen frame
+  writeLongGif(path, kFrames);
+  ASSERT_EQ(imaging::pageCount(path), kFrames + 1);
+  imaging::ReadParams header;
+  ASSERT_FALSE(imaging::readHeader(path, header));
+  EXPECT_EQ(header.PageCount, kFrames + 1);
+  for (int k = 0; k <= kFrames; ++k) {
+    imaging::WorkImage image;
+    imaging::LoadOptions options;
+    options.Page = k;
+    const imaging::ImageError error = imaging::loadImage(path, image, options);
+    ASSERT_FALSE(error) << k << ": " << error.Message.toStdString();
+    ASSERT_EQ(image.width(), 4);
+    ASSERT_EQ(image.height(), 4);
+    ASSERT_EQ(image.readParams().PageCount, kFrames + 1);
+    if (k % 250 != 0 && k != kFrames) continue;
+    SCOPED_TRACE(k);
+    const QImage shown = imaging::toQImage(image).convertToFormat(QImage::Format_RGBA8888);
+    const int x = k == 0 ? 0 : (k - 1) % 4, y = k == 0 ? 0 : (k - 1) / 4 % 4;
+    EXPECT_EQ(shown.pixelColor(x, y), expectedColour(k));
+    // The pixel the frame before painted is still there.
+    if (k > 1) EXPECT_EQ(shown.pixelColor((k - 2) % 4, (k - 2) / 4 % 4), expectedColour(k - 1));
+  }
+  // Back to an early frame, then on to the last again.
+  EXPECT_EQ(pixel(path, 7, 2, 1), expectedColour(7));
+  EXPECT_EQ(pixel(path, kFrames, (kFrames - 1) % 4, (kFrames - 1) / 4 % 4),
+            expectedColour(kFrames));
+}
+
 }  // namespace
 }  // namespace talvenor
