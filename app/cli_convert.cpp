@@ -455,6 +455,9 @@ int runConvertCommand(const QStringList& args) {
   TConvertInfo settings;
   if (const std::optional<QString> problem = buildSettings(o, settings))
     return usageError(*problem);
+  // A profile's watermark picture that is gone is said; the run goes on without that watermark.
+  if (const QString gone = DropMissingWatermarkImage(settings); !gone.isEmpty())
+    err(QStringLiteral("warning: ") + oneLine(MissingWatermarkImageText(gone)));
 
   // ---- Sources ----
   QStringList missing;

@@ -69,8 +69,10 @@ class MainThreadQueue {
     m_running += workers;
     for (;;) {
       // Never block for long: the calling thread is usually a window's, which must keep
-      // repainting and hear Cancel while a large image converts.
-      if (!m_wake.wait_for(lock, std::chrono::milliseconds(20),
+      // repainting and hear Cancel while a large image converts. One pass of its events does
+      // not always run its due timers (pending posted events go first), so a 20 ms wait let
+      // them wait 40 ms and more; 5 ms keeps every event within a few milliseconds.
+      if (!m_wake.wait_for(lock, std::chrono::milliseconds(5),
                            [&] { return !m_tasks.empty() || m_running == 0; })) {
         lock.unlock();
         afterTasks();
@@ -99,9 +101,15 @@ class MainThreadQueue {
 // object: the worker (and its interaction) may be gone before the calling thread runs them.
 class WorkerInteraction : public Prompter, public ProgressSink {
  public:
+  // `ownsWindow`: the worker's engine runs the whole job and opens and closes the progress
+  // window itself; otherwise the calling thread opens the one window of all the workers.
   WorkerInteraction(MainThreadQueue& queue, Prompter& prompter, ProgressSink& progress,
-                    std::atomic<bool>& cancelled)
-      : m_queue(queue), m_prompter(prompter), m_progress(progress), m_cancelled(cancelled) {}
+                    std::atomic<bool>& cancelled, bool ownsWindow = false)
+      : m_queue(queue),
+        m_prompter(prompter),
+        m_progress(progress),
+        m_cancelled(cancelled),
+        m_ownsWindow(ownsWindow) {}
 
   int showMessage(const Message& message) override {
     return m_queue.call<int>([&] { return m_prompter.showMessage(message); });
@@ -112,9 +120,13 @@ class WorkerInteraction : public Prompter, public ProgressSink {
         [&] { return m_prompter.askSameName(tip, fileName, showApplyToAll); });
   }
 
-  // The calling thread opens and closes the one progress window of the whole run.
-  void begin(int, const QString&) override {}
-  void end() override {}
+  void begin(int count, const QString& text) override {
+    if (m_ownsWindow)
+      m_queue.post([&progress = m_progress, count, text] { progress.begin(count, text); });
+  }
+  void end() override {
+    if (m_ownsWindow) m_queue.post([&progress = m_progress] { progress.end(); });
+  }
   void step(int increment) override {
     m_queue.post([&progress = m_progress, increment] { progress.step(increment); });
   }
@@ -155,6 +167,7 @@ class WorkerInteraction : public Prompter, public ProgressSink {
   Prompter& m_prompter;
   ProgressSink& m_progress;
   std::atomic<bool>& m_cancelled;
+  const bool m_ownsWindow;
   const std::vector<int>* m_unit = nullptr;
 
   int toJob(int index) const {
@@ -162,6 +175,31 @@ class WorkerInteraction : public Prompter, public ProgressSink {
                                                                             : index;
   }
 };
+
+// The whole job on one worker thread while the calling thread serves its questions and
+// progress and keeps handling its events.
+ParallelRunResult ConvertOnOneWorker(TConvertInfo& job, Prompter& prompter,
+                                     ProgressSink& progress) {
+  ParallelRunResult out;
+  MainThreadQueue queue;
+  std::atomic<bool> cancelled{false};
+  WorkerInteraction interaction(queue, prompter, progress, cancelled, true);
+  std::thread worker([&] {
+    {
+      TPBImageManager engine(&interaction, &interaction);
+      out.Result = engine.ConvertImages(job);
+      if (!engine.lastError().isEmpty()) out.Errors << engine.lastError();
+    }
+    imaging::threadShutdown();
+    queue.workerFinished();
+  });
+  queue.serve(1, [&] {
+    progress.processEvents();
+    if (progress.isCancelled()) cancelled = true;
+  });
+  worker.join();
+  return out;
+}
 
 }  // namespace
 
@@ -201,13 +239,14 @@ TConvertInfo UnitJob(const TConvertInfo& job, const std::vector<int>& indices) {
 }
 
 ParallelRunResult ConvertImagesParallel(TConvertInfo& job, int jobs, Prompter& prompter,
-                                        ProgressSink& progress) {
+                                        ProgressSink& progress, CallingThread caller) {
   ParallelRunResult out;
   const bool serial =
       jobs <= 1 || job.InOneDoc || job.SrcFiles.size() <= 1 || job.DesFiles.isEmpty();
   std::vector<std::vector<int>> units;
   if (!serial) units = PartitionJob(job);
   if (serial || units.size() <= 1) {
+    if (caller == CallingThread::KeepFree) return ConvertOnOneWorker(job, prompter, progress);
     TPBImageManager engine(&prompter, &progress);
     out.Result = engine.ConvertImages(job);
     if (!engine.lastError().isEmpty()) out.Errors << engine.lastError();

@@ -12,10 +12,13 @@
 // every progress step to it and wait for the answer. The calling thread owns `prompter` and
 // `progress`; it sees begin() once with the number of outputs, one step() per converted source,
 // sourceFailed() and sourceDone() with the source's index in `job`, and end() once. Cancel in the
-// progress sink stops the workers after the source each is on.
+// progress sink stops the workers within the source each is on: the read or write in progress is
+// abandoned (no temporary file stays) and no other source starts.
 //
-// One-document jobs, one-source jobs and jobs == 1 run on the calling thread exactly as
-// TPBImageManager::ConvertImages would.
+// One-document jobs, one-source jobs and jobs == 1 run exactly as TPBImageManager::ConvertImages
+// would: on the calling thread, or, when the calling thread must stay free (a window's, which
+// has to repaint and hear Cancel while a large image converts), on one worker thread whose
+// questions and progress (begin and end included) come to the calling thread as above.
 #pragma once
 
 #include <vector>
@@ -41,7 +44,12 @@ std::vector<std::vector<int>> PartitionJob(const TConvertInfo& job);
 // per-source lines kept for exactly those sources.
 TConvertInfo UnitJob(const TConvertInfo& job, const std::vector<int>& indices);
 
+// Where the conversions may run: also on the calling thread (a command-line tool), or only on
+// worker threads while the calling thread serves the questions and events (a window).
+enum class CallingThread { MayConvert, KeepFree };
+
 ParallelRunResult ConvertImagesParallel(TConvertInfo& job, int jobs, Prompter& prompter,
-                                        ProgressSink& progress);
+                                        ProgressSink& progress,
+                                        CallingThread caller = CallingThread::MayConvert);
 
 }  // namespace talvenor

@@ -18,42 +18,44 @@ TColor colorOf(TGPColor c) {
 
 bool offered(TImageFormat f) { return f <= ifPsd; }
 
+// The format record stored for the format panel: what the window converts with, so that mini
+// mode and talvenor-cli convert the profile to the same bytes as the window. The profile's own
+// records (PDF, TIFF, GIF, and TGA's compression index) keep their panel fields.
 TProfileFormatInfo profileFormatOf(const FormatPanelState& f) {
+  PanelState panels;
+  panels.Format = f;
+  const TFormatInfo converted = GetFormatInfo(panels, {});
   switch (f.Format) {
     case ifJpg:
-      return TJpegInfo{.Quality = f.JpegQuality,
-                       .Dpi = 0,
-                       .Smooth = 80,
-                       .OptimalHuffman = true,
-                       .Progressive = false,
-                       .UpdateExifThumbnail = true,
-                       .KeepIptc = true};
+      return std::get<TJpegInfo>(converted);
     case ifBmp:
-      return TBmpInfo{.ColorMode = 0, .Compression = 0};
+      return std::get<TBmpInfo>(converted);
     case ifPng:
-      // What the window converts with (colour mode as the source, compression 5).
-      return TPngInfo{
-          .ColorMode = -1, .Compression = 5, .Filter = 0, .Interlaced = f.PngInterlaced};
+      return std::get<TPngInfo>(converted);
     case ifPdf:
-      return TPdfProfileInfo{
-          .PageSizeIdx = f.PdfPageSizeIdx, .Compression = 0, .InOneDoc = f.PdfInOneDoc};
+      return TPdfProfileInfo{.PageSizeIdx = f.PdfPageSizeIdx,
+                             .Compression = std::get<TPdfFormatInfo>(converted).Compression,
+                             .InOneDoc = f.PdfInOneDoc};
     case ifTga:
       return TTgaInfo{.ColorMode = f.TgaCompressionIdx, .Compressed = 0, .AspectRatio = 0};
-    case ifTiff:
+    case ifTiff: {
       // The compression is kept (5 LZW, 0 none) so that a restored profile compresses as saved.
-      return TTiffProfileInfo{.Compression = f.TiffCompressionIdx == 1 ? 5 : 0,
+      const auto& tiff = std::get<TTiffInfo>(converted);
+      return TTiffProfileInfo{.Compression = tiff.Compression,
                               .InOneDoc = f.TiffInOneDoc,
-                              .ColorMode = 0,
-                              .JpegQuality = 80,
-                              .ZipLevel = 0,
-                              .UpdateExifThumbnail = true,
-                              .KeepIptc = true};
+                              .ColorMode = tiff.ColorMode,
+                              .JpegQuality = tiff.JpegQuality,
+                              .ZipLevel = tiff.ZipLevel,
+                              .UpdateExifThumbnail = tiff.UpdateExifThumbnail,
+                              .KeepIptc = tiff.KeepIptc};
+    }
     case ifGif:
-      return TGifInfo{.DelayTime = f.GifAnimated ? GifFrameMilliseconds(f.GifFrame) : 0,
+      // The frame delay in milliseconds, also for a still GIF: the window writes it there too.
+      return TGifInfo{.DelayTime = GifFrameMilliseconds(f.GifFrame),
                       .Animated = f.GifAnimated,
                       .Interlaced = f.GifInterlaced};
     case ifPsd:
-      return TPsdInfo{.ColorMode = 0};
+      return std::get<TPsdInfo>(converted);
     default:
       return std::monostate{};
   }

@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include <QFileInfo>
+
 #include "utility.h"
 
 namespace talvenor {
@@ -127,22 +129,15 @@ TProfileFormatInfo ProfileFormatFromJob(const TConvertInfo& job) {
   struct Visitor {
     const TConvertInfo& job;
     TProfileFormatInfo operator()(std::monostate) const { return std::monostate{}; }
+    // The records the window converts with (its start values, DefaultFormatInfo) with the fields
+    // its format panel sets, so that the profile converts as the job did wherever it is used.
     TProfileFormatInfo operator()(const TJpegInfo& jpeg) const {
-      TJpegInfo stored;
+      auto stored = std::get<TJpegInfo>(DefaultFormatInfo(ifJpg));
       stored.Quality = jpeg.Quality;
-      stored.Dpi = 0;
-      stored.Smooth = 80;
-      stored.OptimalHuffman = true;
-      stored.Progressive = false;
-      stored.UpdateExifThumbnail = true;
-      stored.KeepIptc = true;
       return stored;
     }
     TProfileFormatInfo operator()(const TBmpInfo&) const {
-      TBmpInfo stored;
-      stored.ColorMode = 0;
-      stored.Compression = 0;
-      return stored;
+      return std::get<TBmpInfo>(DefaultFormatInfo(ifBmp));
     }
     TProfileFormatInfo operator()(const TPngInfo& png) const {
       // As the window converts: the source's colour mode, compression 5 (not plain RGBA).
@@ -157,7 +152,7 @@ TProfileFormatInfo ProfileFormatFromJob(const TConvertInfo& job) {
       TPdfProfileInfo stored;
       const int index = PdfPageSizeIndexOf(pdf.PageW, pdf.pageH);
       stored.PageSizeIdx = index >= 0 ? index : 4;  // A4 when the job's page is not offered
-      stored.Compression = 0;
+      stored.Compression = pdf.Compression;
       stored.InOneDoc = job.InOneDoc;
       return stored;
     }
@@ -168,28 +163,27 @@ TProfileFormatInfo ProfileFormatFromJob(const TConvertInfo& job) {
       stored.AspectRatio = 0;
       return stored;
     }
-    TProfileFormatInfo operator()(const TTiffInfo&) const {
+    TProfileFormatInfo operator()(const TTiffInfo& tiff) const {
+      const auto window = std::get<TTiffInfo>(DefaultFormatInfo(ifTiff));
       TTiffProfileInfo stored;
-      stored.Compression = 0;
+      stored.Compression = tiff.Compression == 5 ? 5 : 0;  // the selector: LZW or none
       stored.InOneDoc = job.InOneDoc;
-      stored.ColorMode = 0;
-      stored.JpegQuality = 80;
-      stored.ZipLevel = 0;
-      stored.UpdateExifThumbnail = true;
-      stored.KeepIptc = true;
+      stored.ColorMode = window.ColorMode;
+      stored.JpegQuality = window.JpegQuality;
+      stored.ZipLevel = window.ZipLevel;
+      stored.UpdateExifThumbnail = window.UpdateExifThumbnail;
+      stored.KeepIptc = window.KeepIptc;
       return stored;
     }
     TProfileFormatInfo operator()(const TGifInfo& gif) const {
       TGifInfo stored;
       stored.Animated = gif.Animated || job.InOneDoc;
       stored.Interlaced = gif.Interlaced;
-      stored.DelayTime = stored.Animated ? gif.DelayTime * 10 : 0;  // milliseconds
+      stored.DelayTime = gif.DelayTime * 10;  // milliseconds; a still GIF carries it too
       return stored;
     }
     TProfileFormatInfo operator()(const TPsdInfo&) const {
-      TPsdInfo stored;
-      stored.ColorMode = 0;
-      return stored;
+      return std::get<TPsdInfo>(DefaultFormatInfo(ifPsd));
     }
     TProfileFormatInfo operator()(const TPcxInfo& pcx) const { return pcx; }
     TProfileFormatInfo operator()(const TIcoInfo& ico) const { return ico; }
@@ -299,6 +293,20 @@ TConvertInfo JobFromProfile(const TProfile& profile) {
   };
   std::visit(Visitor{job}, profile.FormatPointer);
   return job;
+}
+
+QString DropMissingWatermarkImage(TConvertInfo& job) {
+  if (!job.PWMInfo || !job.PWMInfo->IwmInfo) return {};
+  const QString path = job.PWMInfo->IwmInfo->ImageFileName;
+  if (QFileInfo(path).isFile()) return {};
+  job.PWMInfo->IwmInfo.reset();
+  if (!job.PWMInfo->TwmInfo) job.PWMInfo.reset();
+  return path.isEmpty() ? QStringLiteral("\"\"") : path;
+}
+
+QString MissingWatermarkImageText(const QString& path) {
+  return QStringLiteral("The watermark image of the profile does not exist:\r\n") + path +
+         QStringLiteral("\r\nThe image watermark is turned off.");
 }
 
 TFormatInfo DefaultFormatInfo(TImageFormat format) {

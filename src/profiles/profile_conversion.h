@@ -35,7 +35,9 @@ std::int32_t ScaledPanelValue(std::int32_t panelValue);
 std::int32_t UnscaledPanelValue(std::int32_t engineValue);
 
 // The format record a profile stores for a job's format record, as the window fills it from the
-// same panel state. A job without a format record gives nil.
+// same panel state: the record the window converts with, so that the profile converts to the
+// same bytes in the window, in mini mode and in talvenor-cli. A job without a format record
+// gives nil.
 TProfileFormatInfo ProfileFormatFromJob(const TConvertInfo& job);
 
 // A profile named `name` holding the settings of a job the way the window stores its panels:
@@ -54,6 +56,13 @@ TProfile ProfileFromJob(const TConvertInfo& job, const QString& name);
 // A TGA profile record holds the compression selector in ColorMode; the job gets it back as
 // Compressed with the colour depth kept.
 TConvertInfo JobFromProfile(const TProfile& profile);
+
+// A profile's image watermark whose picture no longer exists: JobFromProfile's job loses the
+// image watermark (everything else stays) and the picture's path is returned, for the caller to
+// say so once (MissingWatermarkImageText); empty when there was nothing to drop.
+QString DropMissingWatermarkImage(TConvertInfo& job);
+// "The watermark image of the profile does not exist:", the path, and that it is turned off.
+QString MissingWatermarkImageText(const QString& path);
 
 // The format record the option panels give for `format` with their start values: JPEG quality
 // 80 at 300 dpi keeping EXIF and IPTC, PNG deflate 5, an A4 PDF created by "Talvenor", TIFF JPEG

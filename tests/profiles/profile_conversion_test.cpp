@@ -64,6 +64,7 @@ TEST(ProfileConversion, FormatRecordsAreStoredAsTheWindowStoresThem) {
   TPdfFormatInfo letter;
   letter.PageW = 612;
   letter.pageH = 792;
+  letter.Compression = 2;
   TPdfFormatInfo odd;
   odd.PageW = 100;
   odd.pageH = 100;
@@ -73,18 +74,21 @@ TEST(ProfileConversion, FormatRecordsAreStoredAsTheWindowStoresThem) {
     TConvertInfo job;
     TProfileFormatInfo stored;
   } cases[] = {
-      {"jpeg", windowJob(ifJpg, jpeg), TJpegInfo{91, 0, 80, true, false, true, true}},
-      {"bmp", windowJob(ifBmp, TBmpInfo{-1, 1}), TBmpInfo{0, 0}},
+      // What the window converts with: mini mode and talvenor-cli then write the same bytes.
+      {"jpeg", windowJob(ifJpg, jpeg), TJpegInfo{91, 300, 0, false, false, true, true}},
+      {"bmp", windowJob(ifBmp, TBmpInfo{-1, 1}), TBmpInfo{-1, 0}},
       {"png", windowJob(ifPng, TPngInfo{-1, 5, 0, true}), TPngInfo{-1, 5, 0, true}},
-      {"pdf letter", windowJob(ifPdf, letter, true), TPdfProfileInfo{8, 0, true}},
-      {"pdf other page", windowJob(ifPdf, odd), TPdfProfileInfo{4, 0, false}},
+      {"pdf letter", windowJob(ifPdf, letter, true), TPdfProfileInfo{8, 2, true}},
+      {"pdf other page", windowJob(ifPdf, odd), TPdfProfileInfo{4, odd.Compression, false}},
       {"tga rle", windowJob(ifTga, TTgaInfo{-1, 1, 1.0}), TTgaInfo{1, 0, 0.0}},
       {"tga plain", windowJob(ifTga, TTgaInfo{-1, 0, 1.0}), TTgaInfo{0, 0, 0.0}},
       {"tiff lzw", windowJob(ifTiff, TTiffInfo{5, -1, 80, 1, true, true}, true),
-       TTiffProfileInfo{0, true, 0, 80, 0, true, true}},
+       TTiffProfileInfo{5, true, -1, 80, 1, true, true}},
+      {"tiff none", windowJob(ifTiff, TTiffInfo{0, -1, 80, 1, true, true}),
+       TTiffProfileInfo{0, false, -1, 80, 1, true, true}},
       {"gif animated", windowJob(ifGif, TGifInfo{25, true, true}, true), TGifInfo{250, true, true}},
-      {"gif still", windowJob(ifGif, TGifInfo{10, false, false}), TGifInfo{0, false, false}},
-      {"psd", windowJob(ifPsd, TPsdInfo{-1}), TPsdInfo{0}},
+      {"gif still", windowJob(ifGif, TGifInfo{10, false, false}), TGifInfo{100, false, false}},
+      {"psd", windowJob(ifPsd, TPsdInfo{-1}), TPsdInfo{-1}},
       {"pcx kept", windowJob(ifPcx, TPcxInfo{1, 2}), TPcxInfo{1, 2}},
       {"none", windowJob(ifJpg, std::monostate{}), std::monostate{}},
   };

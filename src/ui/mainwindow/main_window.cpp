@@ -30,6 +30,7 @@
 #include "image_manager.h"
 #include "job_assembly_parallel.h"
 #include "listview/image_list_area.h"
+#include "log.h"
 #include "profile_manager.h"
 #include "skins/skin.h"
 
@@ -270,14 +271,20 @@ bool TMainForm::loadSkin(const QString& path) {
 
 namespace {
 
-// Passes everything on to the window's progress and keeps the sources that failed.
+// Passes everything on to the window's progress and keeps the sources that failed: those the
+// run showed no message for (listed after the completion window), and those a message already
+// told of (missing, unreadable, uncreatable output, a failed pipeline), which the log gets too.
 class FailureRecorder : public ProgressSink {
  public:
   FailureRecorder(StoppableProgress& target, QStringList& failures)
       : m_target(target), m_failures(failures) {}
   void begin(int count, const QString& text) override { m_target.begin(count, text); }
   void step(int increment) override { m_target.step(increment); }
-  bool isCancelled() const override { return m_target.isCancelled(); }
+  bool isCancelled() const override {
+    const bool cancelled = m_target.isCancelled();
+    m_cancelled = m_cancelled || cancelled;
+    return cancelled;
+  }
   void end() override { m_target.end(); }
   void processEvents() override { m_target.processEvents(); }
   void miniStep() override { m_target.miniStep(); }
@@ -288,10 +295,29 @@ class FailureRecorder : public ProgressSink {
     m_failures << QStringLiteral("%1: %2").arg(path, reason);
     m_target.sourceFailed(index, path, reason);
   }
+  void sourceDone(const SourceReport& report) override {
+    switch (report.Outcome) {
+      case SourceOutcome::Missing:
+      case SourceOutcome::CannotOpen:
+      case SourceOutcome::CannotCreate:
+      case SourceOutcome::Failed:
+        m_told << QStringLiteral("%1: %2").arg(report.Source, report.Reason);
+        break;
+      default:
+        break;
+    }
+    m_target.sourceDone(report);
+  }
+  // Every source that failed, each "path: reason".
+  QStringList allFailures() const { return m_failures + m_told; }
+  // True once the run has seen the progress window cancelled.
+  bool cancelled() const { return m_cancelled; }
 
  private:
   StoppableProgress& m_target;
   QStringList& m_failures;
+  QStringList m_told;
+  mutable bool m_cancelled = false;
 };
 
 }  // namespace
@@ -307,13 +333,26 @@ TConvertReturnInfo TMainForm::runConversion(TConvertInfo& job) {
     FailureRecorder recorder(*m_progress, m_lastFailures);
     m_lastFailures.clear();
     const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    ParallelRunResult run = ConvertImagesParallel(job, cores, *m_prompter, recorder);
+    ParallelRunResult run =
+        ConvertImagesParallel(job, cores, *m_prompter, recorder, CallingThread::KeepFree);
     result = run.Result;
     if (!run.Errors.isEmpty()) error = run.Errors.first();
+    logFailures(recorder.allFailures());
+    m_lastRunClean = error.isEmpty() && !recorder.cancelled();
   }
   if (!error.isEmpty()) showError(error);
   emit conversionFinished(result, error);
   return result;
+}
+
+void TMainForm::logFailures(const QStringList& failures) {
+  TLog* log = m_services.log();
+  if (!log || failures.isEmpty()) return;
+  TLogInfo record;
+  record.time = QDateTime::currentDateTime();
+  record.infoType = itWarning;
+  record.info = QStringList{QStringLiteral("These images were not converted:")} + failures;
+  log->WriteLog(record, false);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -95,6 +95,8 @@ class TMainForm : public QMainWindow {
   TConvertReturnInfo runConversion(TConvertInfo& job);
   // The sources the last run skipped or lost a page of, each "path: reason".
   QStringList lastFailures() const { return m_lastFailures; }
+  // True when the last run went to its end: neither cancelled nor ended by an error.
+  bool lastRunClean() const { return m_lastRunClean; }
 
   // Shows an error message with OK (caption "Talvenor").
   void showError(const QString& text);
@@ -116,6 +118,8 @@ class TMainForm : public QMainWindow {
   void connectFrameCommands();
   void fillFromServices();
   void shutDown();
+  // Writes the sources a run did not convert ("path: reason") into the log as one record.
+  void logFailures(const QStringList& failures);
 
   Options m_options;
   AppServices m_services;
@@ -138,6 +142,7 @@ class TMainForm : public QMainWindow {
   QPointer<QStackedWidget> m_pagePlaceholder;
   QString m_skinName;
   QStringList m_lastFailures;
+  bool m_lastRunClean = false;
   bool m_closePending = false;
   bool m_shutDown = false;
 };

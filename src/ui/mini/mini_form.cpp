@@ -147,6 +147,17 @@ int TForm1::StartConvert() {
   const DestinationState dest = PrepareDestination(job.DesFolder, true);
   if (dest != DestinationState::Ready) return refuse(DestinationMessage(dest));
 
+  // A watermark picture that is gone is said once; the run goes on without that watermark.
+  const QString gone = DropMissingWatermarkImage(job);
+  if (!gone.isEmpty()) {
+    Message m;
+    m.Kind = MessageKind::Warning;
+    m.Text = MissingWatermarkImageText(gone);
+    m_messages->showMessage(m);
+    processEvents();
+    if (m_cancelled) return meCancelled;
+  }
+
   int missing = 0;
   for (const QString& f : request->Files)
     if (!QFileInfo(f).isFile()) ++missing;

@@ -120,7 +120,8 @@ bool ConvertCommand::run() {
             failures.join(QStringLiteral("\r\n")),
         mbOK);
   }
-  if (!sameFolder && !destination.isEmpty()) {
+  // Only a destination that a run went through and wrote into becomes a recent folder.
+  if (!sameFolder && !destination.isEmpty() && result.Converted > 0 && m_window.lastRunClean()) {
     stored.DesFolderDir = destination;
     AddRecentFolder(stored.Folders, destination);
     while (stored.Folders.size() > 8) stored.Folders.removeLast();

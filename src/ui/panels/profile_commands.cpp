@@ -10,6 +10,7 @@
 #include "mainwindow/main_window.h"
 #include "panel_profile.h"
 #include "panels/panel_set.h"
+#include "profile_conversion.h"
 #include "profile_manager.h"
 #include "prompter.h"
 #include "utility.h"
@@ -110,10 +111,7 @@ bool ProfileCommands::apply(const QString& name) {
     m_filling = was;
     if (pictureGone)
       say(m_window.prompter(), MessageKind::Warning,
-          QStringLiteral("The watermark image of the profile does not exist:\r\n") +
-              state.ImageWatermark.ImageFileName +
-              QStringLiteral("\r\nThe image watermark is turned off."),
-          mbOK);
+          MissingWatermarkImageText(state.ImageWatermark.ImageFileName), mbOK);
     return true;
   }
   return false;

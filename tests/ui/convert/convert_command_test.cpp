@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -19,11 +22,13 @@
 #include <QToolButton>
 
 #include "dialogs/convert_completed_dlg.h"
+#include "dialogs/process_dlg.h"
 #include "frame_fixtures.h"
 #include "image_list_model.h"
 #include "imaging.h"
 #include "job_assembly.h"
 #include "listview/image_list_area.h"
+#include "log.h"
 #include "mainwindow/frame_bars.h"
 #include "mainwindow/main_window.h"
 #include "panels/convert_command.h"
@@ -128,6 +133,31 @@ void writePicture(const QString& path, QSize size, const char* format) {
   QImage img(size, QImage::Format_RGB32);
   img.fill(Qt::darkCyan);
   QVERIFY(img.save(path, format));
+}
+
+// A photograph-sized JPEG (a small drawn scene enlarged), made with the imaging layer.
+bool writeLargeJpeg(const QString& path, int w, int h, int seed) {
+  QImage scene(w / 10, h / 10, QImage::Format_RGB32);
+  QPainter p(&scene);
+  p.fillRect(scene.rect(), QColor::fromHsv((seed * 47) % 360, 90, 200));
+  for (int i = 0; i < 60; ++i) {
+    p.setBrush(QColor::fromHsv((seed * 31 + i * 17) % 360, 160, 180));
+    p.drawEllipse(QPoint((i * 53 + seed * 7) % scene.width(), (i * 29) % scene.height()), 30, 20);
+  }
+  p.end();
+  imaging::WorkImage image;
+  return imaging::fromQImage(image, scene).ok() &&
+         imaging::resample(image, w, h, imaging::ResampleFilter::Bilinear).ok() &&
+         imaging::saveImage(image, path).ok();
+}
+
+// The finished outputs in a folder (the temporaries being written are hidden ".part" files).
+QStringList finishedOutputs(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files);
+}
+
+QStringList temporaries(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
 }
 
 }  // namespace
@@ -267,6 +297,145 @@ class ConvertCommandTest : public QObject {
     QCOMPARE(w.completionText, QStringLiteral("3/3 image(s) are converted."));
     QCOMPARE(shownSize(out + QStringLiteral("/a.jpg")), QSize(5, 5));
     QCOMPARE(QDir(out).entryList(QDir::Files).size(), 6);
+    // Overwrite with "Apply to all": asked once, the old files replaced, nothing added.
+    const int beforeOverwrite = asked();
+    w.messages.setSameNameAnswer(mrOverwrite, true);
+    w.convert();
+    QCOMPARE(asked() - beforeOverwrite, 1);
+    QCOMPARE(w.completionText, QStringLiteral("3/3 image(s) are converted."));
+    for (const char* n : {"a", "b", "c"})
+      QCOMPARE(shownSize(out + QStringLiteral("/%1.jpg").arg(QLatin1String(n))), QSize(20, 20));
+    QCOMPARE(QDir(out).entryList(QDir::Files).size(), 6);
+    QCOMPARE(temporaries(out), QStringList());
+  }
+
+  // Cancel in the progress window stops the run within one image: the images being converted
+  // when the stop is confirmed are abandoned (their temporaries removed), and no other one starts.
+  void cancelStopsWithinOneImage() {
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    const QString src = w.world.root() + QStringLiteral("/big");
+    QDir().mkpath(src);
+    QStringList files;
+    for (int i = 0; i < 6; ++i) {
+      files << src + QStringLiteral("/big%1.jpg").arg(i);
+      QVERIFY(writeLargeJpeg(files.last(), 6000, 4000, i));
+    }
+    w.add(files);
+    const QString out = w.world.root() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    w.edit([&](PanelState& s) { s.Destination.Folder = out; });
+
+    // Once the first output is on disk: Cancel, then Yes to the stop question.
+    enum { Waiting, Pressed, Confirmed } stage = Waiting;
+    QString question;
+    qsizetype outputsAtStop = -1;
+    QTimer poll;
+    poll.setInterval(5);
+    connect(&poll, &QTimer::timeout, this, [&] {
+      if (stage == Waiting) {
+        TprocessDlg* progress = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+          if (auto* dlg = qobject_cast<TprocessDlg*>(top); dlg && dlg->isVisible()) progress = dlg;
+        if (!progress || finishedOutputs(out).isEmpty()) return;
+        stage = Pressed;
+        QPointer<QPushButton> cancel = progress->cancelButton();
+        QTimer::singleShot(0, progress, [cancel] {
+          if (cancel) QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        return;
+      }
+      if (stage != Pressed) return;
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(top);
+        if (!box || !box->isVisible()) continue;
+        question = box->text();
+        outputsAtStop = finishedOutputs(out).size();
+        stage = Confirmed;
+        box->button(QMessageBox::Yes)->click();
+      }
+    });
+    poll.start();
+    w.convert();
+    poll.stop();
+
+    QCOMPARE(int(stage), int(Confirmed));
+    QCOMPARE(question, QStringLiteral("Are you sure you want to stop converting?"));
+    const QStringList outputs = finishedOutputs(out);
+    QVERIFY2(outputs.size() <= outputsAtStop + 1,
+             qPrintable(QStringLiteral("%1 outputs at the stop, %2 at the end")
+                            .arg(outputsAtStop)
+                            .arg(outputs.size())));
+    QVERIFY(outputs.size() < files.size());
+    QCOMPARE(temporaries(out), QStringList());
+    // A cancelled run's destination does not become a recent folder, written files or not.
+    QVERIFY(!w.form->services().settings().Folders.contains(out));
+    QCOMPARE(w.completionText,
+             QStringLiteral("%1/%2 image(s) are converted.").arg(outputs.size()).arg(files.size()));
+    // Every output that is there is whole.
+    for (const QString& f : outputs) QCOMPARE(shownSize(out + u'/' + f), QSize(6000, 4000));
+  }
+
+  // Sources that fail are listed after the completion window and written into the log, each
+  // with its reason: one damaged after it was added, one deleted.
+  void failedSourcesAreListedAndLogged() {
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    QStringList files;
+    for (const char* n : {"damaged", "gone", "fine"}) {
+      files << w.world.root() + QStringLiteral("/%1.png").arg(QLatin1String(n));
+      writePicture(files.last(), {40, 30}, "PNG");
+    }
+    w.add(files);
+    QVERIFY(WriteText(files[0], QByteArray("\x89PNG\r\n\x1a\n and then nothing of a picture")));
+    QVERIFY(QFile::remove(files[1]));
+    const QString out = w.world.root() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    w.edit([&](PanelState& s) { s.Destination.Folder = out; });
+    w.convert();
+    QVERIFY(QFile::exists(out + QStringLiteral("/fine.jpg")));
+
+    const QString listed = w.messageTexts().last();
+    QVERIFY2(listed.startsWith(QStringLiteral("These images were not converted:")),
+             qPrintable(listed));
+    QVERIFY2(listed.contains(files[0] + QStringLiteral(": corrupt or truncated image")),
+             qPrintable(listed));
+
+    TLog* log = w.form->services().log();
+    QVERIFY(log);
+    const std::optional<QStringList> lines = log->ReadAllLogs();
+    QVERIFY(lines);
+    const QString text = lines->join(u'\n');
+    QVERIFY2(text.contains(QStringLiteral("Type: Warning")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Info: These images were not converted:")),
+             qPrintable(text));
+    QVERIFY2(text.contains(files[0] + QStringLiteral(": corrupt or truncated image")),
+             qPrintable(text));
+    QVERIFY2(text.contains(files[1] + QStringLiteral(": no such file")), qPrintable(text));
+    QVERIFY2(!text.contains(files[2]), qPrintable(text));
+    QVERIFY(w.form->services().settings().Folders.contains(out));
+
+    // A run that converts nothing leaves the recent folders as they were.
+    const QString other = w.world.root() + QStringLiteral("/other");
+    QDir().mkpath(other);
+    const QStringList recent = w.form->services().settings().Folders;
+    w.edit([&](PanelState& s) { s.Destination.Folder = other; });
+    QVERIFY(QFile::remove(files[2]));
+    w.convert();
+    QCOMPARE(w.form->services().settings().Folders, recent);
+    writePicture(files[2], {40, 30}, "PNG");
+    w.edit([&](PanelState& s) { s.Destination.Folder = out; });
+
+    // A run where everything converts adds nothing to the log.
+    QVERIFY(QFile::remove(files[0]));
+    writePicture(files[0], {40, 30}, "PNG");
+    writePicture(files[1], {40, 30}, "PNG");
+    w.messages.setSameNameAnswer(mrOverwrite, true);
+    const QStringList logged = log->ReadAllLogs().value_or(QStringList());
+    w.convert();
+    const QStringList counts = w.completionText.section(u' ', 0, 0).split(u'/');
+    QVERIFY2(counts.size() == 2 && counts[0] == counts[1], qPrintable(w.completionText));
+    QCOMPARE(log->ReadAllLogs().value_or(QStringList()), logged);
   }
 
   void oneDocumentPdf() {

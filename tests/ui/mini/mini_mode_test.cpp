@@ -92,6 +92,7 @@ class MiniModeTest : public QObject {
   void cancelAndCloseStopThroughTheEngine_data();
   void cancelAndCloseStopThroughTheEngine();
   void partialRunIsNotSuccess();
+  void missingWatermarkPictureIsSaidOnce();
   void windowSitsAtTheCornerOnTop();
 };
 
@@ -245,6 +246,55 @@ void MiniModeTest::partialRunIsNotSuccess() {
   QCOMPARE(r.Exit, int(meSomeNotConverted));
   QVERIFY(QFileInfo::exists(world.root() + QStringLiteral("/Talvenor Converted/good.png")));
   QCOMPARE(r.Opened.size(), 1);
+}
+
+// A profile whose watermark picture is gone: said once, the rest applied, every file converted
+// without that watermark. talvenor-cli convert --profile says so too.
+void MiniModeTest::missingWatermarkPictureIsSaidOnce() {
+  UserWorld world;
+  ProgramCopy program;
+  const QString gone = world.root() + QStringLiteral("/logo.png");
+  const QByteArray profile = QStringLiteral(R"({"Format":"ifPng","PFormatInfo":{},
+        "PCorrect":{"Grayscale":true},
+        "PWMInfo":{"IwmInfo":{"ImageFileName":"%1","Mode":"wmManual","Scale":40,
+                              "Opacity":100}}})")
+                                 .arg(gone)
+                                 .toUtf8();
+  QVERIFY(WritePicture(gone));  // there when the profile is saved, gone afterwards
+  QVERIFY(saveProfile(world.profileFolder(), QStringLiteral("Logo"), profile));
+  QVERIFY(QFile::remove(gone));
+  QStringList files;
+  for (const char* n : {"a.jpg", "b.jpg"}) {
+    files << world.root() + u'/' + QLatin1String(n);
+    QVERIFY(WritePicture(files.last(), 60, 40));
+  }
+  const MiniRun r = runMini(program, QStringList{QStringLiteral("Logo")} + files);
+  QCOMPARE(r.Exit, int(meAllConverted));
+  QCOMPARE(r.Messages.size(), 1);
+  QVERIFY2(r.Messages[0].contains(QStringLiteral("does not exist")) && r.Messages[0].contains(gone),
+           qPrintable(r.Messages[0]));
+  for (const char* n : {"a.png", "b.png"}) {
+    const QImage out(world.root() + QStringLiteral("/Talvenor Converted/") + QLatin1String(n));
+    QCOMPARE(out.size(), QSize(60, 40));
+    const QRgb corner = out.pixel(50, 30);  // the correction applied: grey
+    QVERIFY(qRed(corner) == qGreen(corner) && qGreen(corner) == qBlue(corner));
+  }
+
+  QProcess cli;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("TALVENOR_PROFILE_DIR"), world.profileFolder());
+  cli.setProcessEnvironment(env);
+  cli.start(
+      BuiltProgramFolder() + QStringLiteral("/talvenor-cli"),
+      QStringList{QStringLiteral("convert"), QStringLiteral("--profile"), QStringLiteral("Logo"),
+                  QStringLiteral("--out"), world.root() + QStringLiteral("/cli")} +
+          files);
+  QVERIFY(cli.waitForFinished(60000));
+  const QString said = QString::fromUtf8(cli.readAllStandardError());
+  QCOMPARE(cli.exitCode(), 0);
+  QCOMPARE(said.count(QStringLiteral("does not exist")), 1);
+  QVERIFY2(said.contains(gone), qPrintable(said));
+  QVERIFY(QFileInfo::exists(world.root() + QStringLiteral("/cli/a.png")));
 }
 
 void MiniModeTest::windowSitsAtTheCornerOnTop() {

@@ -5,18 +5,30 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
+#include "dialogs/convert_completed_dlg.h"
 #include "dialogs/same_profile_name_dlg.h"
 #include "dialogs/save_profile_dlg.h"
 #include "frame_fixtures.h"
+#include "image_list_model.h"
 #include "imaging.h"
+#include "listview/image_list_area.h"
 #include "mainwindow/frame_bars.h"
 #include "mainwindow/main_window.h"
+#include "mini/mini_form.h"
 #include "panel_profile.h"
+#include "panels/convert_command.h"
 #include "panels/format_page.h"
 #include "panels/install_panels.h"
 #include "panels/panel_set.h"
@@ -123,6 +135,33 @@ PanelState distinctive() {
   return s;
 }
 
+// The sample photographs (real camera files with EXIF).
+QString photo(const QString& name) {
+  return QStringLiteral(TALVENOR_TEST_DATA_DIR "/photos/") + name;
+}
+
+// The outputs of `sources` in a folder, in source order: the file named after each source (mini
+// mode and the command-line tool keep the source's name, the window adds the profile's prefix).
+QByteArrayList outputsOf(const QString& folder, const QStringList& sources, QString* names) {
+  QByteArrayList out;
+  const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+  for (const QString& src : sources) {
+    const QString base = QFileInfo(src).completeBaseName();
+    QString found;
+    for (const QString& f : files)
+      if (QFileInfo(f).completeBaseName().endsWith(base)) found = f;
+    out << (found.isEmpty() ? QByteArray() : ReadAll(folder + u'/' + found));
+    *names +=
+        QStringLiteral("%1 (%2 bytes, %3) ")
+            .arg(found)
+            .arg(out.last().size())
+            .arg(QString::fromLatin1(
+                QCryptographicHash::hash(out.last(), QCryptographicHash::Md5).toHex().left(8)));
+  }
+  if (files.size() != sources.size()) *names += QStringLiteral("[%1 files]").arg(files.size());
+  return out;
+}
+
 }  // namespace
 
 class ProfileCommandsTest : public QObject {
@@ -216,6 +255,106 @@ class ProfileCommandsTest : public QObject {
     QVERIFY(!w.names().contains(QStringLiteral("Web")));
     QVERIFY(w.names().contains(QStringLiteral("web")));
     QCOMPARE(w.bar()->selector()->currentIndex(), 0);
+  }
+
+  // A profile saved with the profile bar converts the same sources to the same bytes from the
+  // window, in mini mode and with talvenor-cli convert --profile.
+  void savedProfileConvertsIdenticallyEverywhere_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("text");
+    QTest::newRow("JPEG, 50 %, text, border, correction") << int(ifJpg) << true;
+    QTest::newRow("PNG, 50 %, text, border, correction") << int(ifPng) << true;
+    QTest::newRow("BMP") << int(ifBmp) << false;
+    QTest::newRow("TGA") << int(ifTga) << false;
+    QTest::newRow("TIFF") << int(ifTiff) << true;
+    QTest::newRow("GIF") << int(ifGif) << false;
+    QTest::newRow("PSD") << int(ifPsd) << false;
+  }
+  void savedProfileConvertsIdenticallyEverywhere() {
+    QFETCH(int, format);
+    QFETCH(bool, text);
+    Window w;
+    InstallConvertCommand(*w.form, *w.panels);
+    const QString sources = w.world.root() + QStringLiteral("/sources");
+    QDir().mkpath(sources);
+    QStringList files;
+    for (const char* name : {"Canon_40D.jpg", "Nikon_D70.jpg", "Fujifilm_FinePix_E500.jpg"}) {
+      files << sources + u'/' + QLatin1String(name);
+      QVERIFY(QFile::copy(photo(QLatin1String(name)), files.last()));
+    }
+    // A grey picture and one with transparency, where colour modes and alpha handling tell.
+    QImage picture(90, 60, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x)
+        picture.setPixel(x, y, qRgba(x * 2, 200 - y * 3, x + y, y < 20 ? 0 : 160 + x));
+    files << sources + QStringLiteral("/grey.png") << sources + QStringLiteral("/clear.png");
+    QVERIFY(picture.convertToFormat(QImage::Format_Grayscale8).save(files[3]));
+    QVERIFY(picture.save(files[4]));
+
+    // The panels set by hand, saved as "Share" through the bar.
+    PanelState s = w.panels->state();
+    const PanelState d = distinctive();
+    s.Resize = d.Resize;
+    s.Correction = d.Correction;
+    s.Border = d.Border;
+    s.Rename = d.Rename;
+    if (text) s.TextWatermark = d.TextWatermark;
+    w.panels->setState(s);
+    w.form->actions().convertTo[format]->trigger();
+    answerDialogs(w.form.get(), {typeName(QStringLiteral("Share"))});
+    QTest::mouseClick(w.bar()->saveButton(), Qt::LeftButton);
+    QCOMPARE(w.names(), QStringList{QStringLiteral("Share")});
+
+    // From the window, with the profile chosen in the selector after other values.
+    w.bar()->selector()->setCurrentIndex(0);
+    w.panels->setState(PanelState{});
+    w.bar()->selector()->setCurrentIndex(1);
+    const QString fromWindow = w.world.root() + QStringLiteral("/window");
+    QDir().mkpath(fromWindow);
+    PanelState target = w.panels->state();
+    target.Destination.Folder = fromWindow;
+    target.Destination.SameFolder = false;
+    w.panels->setState(target);
+    w.form->imageList()->addPaths(files);
+    QTRY_COMPARE_WITH_TIMEOUT(w.form->imageList()->model().count(), files.size(), 20000);
+    answerDialogs(w.form.get(), {[](QWidget* m) {
+                    auto* dlg = qobject_cast<TconvertCompletedDlg*>(m);
+                    if (dlg) dlg->noButton()->click();
+                    return dlg != nullptr;
+                  }});
+    QTest::mouseClick(w.form->destinationBar()->convertButton(), Qt::LeftButton);
+    QString windowNames, miniNames, cliNames;
+    const QByteArrayList window = outputsOf(fromWindow, files, &windowNames);
+    QVERIFY2(!window.contains(QByteArray()), qPrintable(windowNames));
+
+    // Mini mode: into "Talvenor Converted" beside the first file.
+    ScriptedInteraction miniMessages;
+    TForm1::Options o;
+    o.Where = w.program.locations();
+    o.Arguments = QStringList{QStringLiteral("Share")} + files;
+    o.Messages = &miniMessages;
+    o.ApplySkin = false;
+    o.OpenFolder = [](const QString&) { return true; };
+    TForm1 mini(o);
+    QCOMPARE(mini.run(), int(meAllConverted));
+    const QByteArrayList fromMini =
+        outputsOf(sources + QStringLiteral("/Talvenor Converted"), files, &miniNames);
+
+    // The command-line tool.
+    const QString fromCli = w.world.root() + QStringLiteral("/cli");
+    QProcess cli;
+    cli.start(BuiltProgramFolder() + QStringLiteral("/talvenor-cli"),
+              QStringList{QStringLiteral("convert"), QStringLiteral("--profile"),
+                          QStringLiteral("Share"), QStringLiteral("--out"), fromCli} +
+                  files);
+    QVERIFY(cli.waitForFinished(120000));
+    QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
+    const QByteArrayList cliOutputs = outputsOf(fromCli, files, &cliNames);
+
+    QVERIFY2(fromMini == window,
+             qPrintable(QStringLiteral("window: %1\nmini:   %2").arg(windowNames, miniNames)));
+    QVERIFY2(cliOutputs == window,
+             qPrintable(QStringLiteral("window: %1\ncli:    %2").arg(windowNames, cliNames)));
   }
 
   void missingWatermarkPictureIsSaidOnce() {
