@@ -6,7 +6,6 @@
 #include <thread>
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include "image_manager.h"
 #include "job_assembly.h"
 #include "job_assembly_parallel.h"
+#include "local_files.h"
 #include "profile_conversion.h"
 #include "profile_file.h"
 #include "profile_lookup.h"
@@ -59,8 +59,9 @@ const char* const kUsage =
     "  --help                this text\n"
     "\n";
 
+// File names that are not valid UTF-8 are printed with their bytes as \xNN.
 void err(const QString& text) {
-  const QByteArray bytes = text.toLocal8Bit();
+  const QByteArray bytes = PrintableFileName(text).toLocal8Bit();
   std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
@@ -221,7 +222,7 @@ TFormatInfo defaultFormatInfo(TImageFormat format, const Options& o) {
 // A stored profile by file or by name.
 std::optional<TProfile> loadProfile(const QString& nameOrFile, QString& error) {
   QString file;
-  if (QFileInfo(nameOrFile).isFile()) {
+  if (IsFilePath(nameOrFile)) {
     file = nameOrFile;
   } else {
     ProfileStoreHandle handle = ProfileStoreLoader::open();
@@ -235,13 +236,13 @@ std::optional<TProfile> loadProfile(const QString& nameOrFile, QString& error) {
     }
     // Without the store plug-in the profile file is read where the store keeps it.
     file = IncludeTrailingSlash(folder) + ProfileFileName(nameOrFile);
-    if (!QFileInfo(file).isFile()) {
+    if (!IsFilePath(file)) {
       error = QStringLiteral("no profile file or stored profile \"%1\"").arg(nameOrFile);
       return std::nullopt;
     }
   }
-  QFile f(file);
-  if (f.size() > kMaxProfileFileSize || !f.open(QIODevice::ReadOnly)) {
+  QFile f;
+  if (!OpenFile(f, file, QIODevice::ReadOnly) || f.size() > kMaxProfileFileSize) {
     error = QStringLiteral("cannot read profile file %1").arg(file);
     return std::nullopt;
   }

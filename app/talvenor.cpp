@@ -12,15 +12,13 @@
 
 #include "imaging.h"
 #include "listview/image_list_area.h"
+#include "local_files.h"
 #include "mainwindow/install_preview.h"
 #include "mainwindow/main_window.h"
+#include "mini/mini_form.h"
 #include "panels/convert_command.h"
 #include "panels/install_panels.h"
 #include "panels/profile_commands.h"
-#if __has_include("mini/mini_form.h")
-#include "mini/mini_form.h"
-#define TALVENOR_HAS_MINI 1
-#endif
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -30,9 +28,10 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/talvenor/talvenor.png")));
   if (!talvenor::imaging::initialize(argv[0])) return 3;
 
-  const QStringList args = QCoreApplication::arguments();
+  // File names keep their bytes, also those that are not valid UTF-8 (local_files.h).
+  QStringList args;
+  for (int i = 0; i < argc; ++i) args << talvenor::DecodeFileName(QByteArray(argv[i]));
   int rc = 0;
-#ifdef TALVENOR_HAS_MINI
   if (talvenor::ui::IsMiniCommandLine(args.mid(1))) {
     talvenor::ui::TForm1::Options options;
     options.Where = talvenor::ui::AppLocations::forProgram();
@@ -41,7 +40,6 @@ int main(int argc, char** argv) {
     talvenor::imaging::shutdown();
     return rc;
   }
-#endif
   {
     talvenor::ui::TMainForm::Options options;
     options.Where = talvenor::ui::AppLocations::forProgram();

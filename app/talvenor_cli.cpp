@@ -20,6 +20,7 @@
 #include "image_manager.h"
 #include "imaging.h"
 #include "job_file.h"
+#include "local_files.h"
 #include "scripted_interaction.h"
 
 #include "cli_convert.h"
@@ -121,8 +122,9 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
     std::fprintf(stderr, "qt: %s\n", message.toLocal8Bit().constData());
 }
 
+// File names that are not valid UTF-8 are printed with their bytes as \xNN.
 void printErr(const QString& line) {
-  std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+  std::fprintf(stderr, "%s\n", PrintableFileName(line).toLocal8Bit().constData());
   std::fflush(stderr);
 }
 
@@ -181,8 +183,10 @@ int main(int argc, char** argv) {
   // damaged source is skipped without a message, and standard error keeps one line per message.
   if (qEnvironmentVariableIsEmpty("TALVENOR_CLI_VERBOSE")) qputenv("VIPS_WARNING", "0");
   QGuiApplication app(argc, argv);
-  QStringList args = QCoreApplication::arguments();
-  args.removeFirst();
+  // The arguments as the file system will see them: a file name that is not valid UTF-8 keeps
+  // its bytes (QCoreApplication::arguments() would replace them).
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args << DecodeFileName(QByteArray(argv[i]));
 
   if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h") ||
       args[0] == QLatin1String("help")) {

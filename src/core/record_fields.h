@@ -35,6 +35,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -85,7 +86,30 @@ struct Options {
   // Variant fields in profile files: one element named Xml whose "kind" attribute is the
   // alternative's Record<>::Xml (true), or the alternative's own element (false).
   bool KindAttribute = false;
+  // Numbers: the values a job or profile file may hold; a reader refuses a file with a value
+  // outside (or not finite), naming the field. Far wider than what a panel offers, so that old
+  // files keep loading, but narrow enough that the engine's arithmetic never overflows and no
+  // step asks for a huge allocation.
+  double FileMin = -std::numeric_limits<double>::infinity();
+  double FileMax = std::numeric_limits<double>::infinity();
 };
+
+// Whether a number read from a file is one the field may hold (see Options::FileMin).
+inline bool InFileRange(const Options& o, double value) {
+  return std::isfinite(value) && value >= o.FileMin && value <= o.FileMax;
+}
+// The reader's words for a value outside that range.
+inline QString FileRangeProblem(const Options& o, double value) {
+  const auto text = [](double v) { return QString::number(v, 'g', 12); };
+  if (!std::isfinite(value)) return QStringLiteral("%1 is not a finite number").arg(text(value));
+  return QStringLiteral("%1 is out of range (%2 to %3)")
+      .arg(text(value), text(o.FileMin), text(o.FileMax));
+}
+
+// File ranges shared by many fields: picture sides and positions in pixels (no picture a writer
+// accepts comes near), and percentages of a picture.
+inline constexpr double kFilePixels = 1'000'000;
+inline constexpr double kFilePercent = 100'000;
 
 template <typename R, typename T>
 struct Field {
@@ -362,6 +386,10 @@ inline constexpr const char* kBorderMethodLabels[] = {"pixels", "percent"};
 inline constexpr const char* kRenameIndexLabels[] = {"custom pattern", "source name",
                                                      "source name + counter"};
 
+// Watermark size in percent of the picture, and the gap between tiles in percent of a tile.
+inline constexpr double kMaxWatermarkScale = 1000;
+inline constexpr double kMaxTileGap = 1000;
+
 // ---- Records -------------------------------------------------------------------------------
 
 template <>
@@ -370,10 +398,10 @@ struct Record<TBySizeInfo> {
   static constexpr const char* Xml = "BySize";
   using R = TBySizeInfo;
   static constexpr auto Fields = std::tuple{
-      field("Width", &R::Width),
-      field("Height", &R::Height),
+      field("Width", &R::Width, {.FileMin = 0, .FileMax = kFilePixels}),
+      field("Height", &R::Height, {.FileMin = 0, .FileMax = kFilePixels}),
       field("Unit", &R::Unit, {.Labels = kUnitLabels, .Min = 0, .Max = 2}),
-      field("Resolution", &R::Resolution),
+      field("Resolution", &R::Resolution, {.FileMin = 0, .FileMax = kFilePixels}),
       field("Rule", &R::Rule, {.Labels = kRuleLabels, .Min = 0, .Max = 3}),
       field("Switch", &R::Switch),
       field("Mode", &R::Mode, {.Labels = kResizeModeLabels, .Min = 0, .Max = 2}),
@@ -401,8 +429,8 @@ struct Record<TResizeInfo> {
   static constexpr auto Fields = std::tuple{
       field("ResizeType", &R::ResizeType, {.JsonNumber = rtNone}),
       field("PInfo", &R::PInfo, {.SelectedBy = "ResizeType"}),
-      field("Width", &R::Width),
-      field("Height", &R::Height),
+      field("Width", &R::Width, {.FileMin = 0, .FileMax = kFilePixels}),
+      field("Height", &R::Height, {.FileMin = 0, .FileMax = kFilePixels}),
   };
 };
 
@@ -414,7 +442,7 @@ struct Record<TTextInfo> {
   static constexpr auto Fields = std::tuple{
       field("Text", &R::Text, {.Xml = "Lines"}),
       field("EdgeEnable", &R::EdgeEnable),
-      field("EdgeThickness", &R::EdgeThickness),
+      field("EdgeThickness", &R::EdgeThickness, {.FileMin = 0, .FileMax = 1000}),
       field("EdgeColor", &R::EdgeColor, {.Show = Style::Colour}),
       field("FontName", &R::FontName),
       field("FontColor", &R::FontColor, {.Show = Style::Colour}),
@@ -432,10 +460,10 @@ struct Record<TShadowInfo> {
   static constexpr const char* Xml = "Shadow";
   using R = TShadowInfo;
   static constexpr auto Fields = std::tuple{
-      field("Angle", &R::Angle),
-      field("Distance", &R::Distance),
+      field("Angle", &R::Angle, {.FileMin = -kFilePixels, .FileMax = kFilePixels}),
+      field("Distance", &R::Distance, {.FileMin = -kFilePercent, .FileMax = kFilePercent}),
       field("Opacity", &R::Opacity, {.Min = 0, .Max = 100}),
-      field("Blur", &R::Blur),
+      field("Blur", &R::Blur, {.FileMin = 0, .FileMax = 1000}),
       field("Color", &R::Color, {.Show = Style::Colour}),
   };
 };
@@ -447,8 +475,10 @@ struct Record<TAlignInfo> {
   using R = TAlignInfo;
   static constexpr auto Fields = std::tuple{
       field("ModeIdx", &R::ModeIdx),
-      field("OffsetX", &R::OffsetX, {.Min = -100, .Max = 100}),
-      field("OffsetY", &R::OffsetY, {.Min = -100, .Max = 100}),
+      field("OffsetX", &R::OffsetX,
+            {.Min = -100, .Max = 100, .FileMin = -kFilePercent, .FileMax = kFilePercent}),
+      field("OffsetY", &R::OffsetY,
+            {.Min = -100, .Max = 100, .FileMin = -kFilePercent, .FileMax = kFilePercent}),
   };
 };
 
@@ -458,10 +488,14 @@ struct Record<TTextWatermarkInfo> {
   static constexpr const char* Xml = "Text";
   using R = TTextWatermarkInfo;
   static constexpr auto Fields = std::tuple{
-      field("TextInfo", &R::TextInfo), field("Shadow", &R::Shadow),
-      field("Align", &R::Align),       field("Mode", &R::Mode),
-      field("Scale", &R::Scale),       field("Rotate", &R::Rotate),
-      field("Gap", &R::Gap),           field("Opacity", &R::Opacity, {.Min = 0, .Max = 100}),
+      field("TextInfo", &R::TextInfo),
+      field("Shadow", &R::Shadow),
+      field("Align", &R::Align),
+      field("Mode", &R::Mode),
+      field("Scale", &R::Scale, {.FileMin = 0, .FileMax = kMaxWatermarkScale}),
+      field("Rotate", &R::Rotate, {.FileMin = -kFilePixels, .FileMax = kFilePixels}),
+      field("Gap", &R::Gap, {.FileMin = 0, .FileMax = kMaxTileGap}),
+      field("Opacity", &R::Opacity, {.Min = 0, .Max = 100}),
   };
 };
 
@@ -475,9 +509,9 @@ struct Record<TImageWatermarkInfo> {
       field("Shadow", &R::Shadow),
       field("Align", &R::Align),
       field("Mode", &R::Mode),
-      field("Scale", &R::Scale),
-      field("rotate", &R::rotate),
-      field("Gap", &R::Gap),
+      field("Scale", &R::Scale, {.FileMin = 0, .FileMax = kMaxWatermarkScale}),
+      field("rotate", &R::rotate, {.FileMin = -kFilePixels, .FileMax = kFilePixels}),
+      field("Gap", &R::Gap, {.FileMin = 0, .FileMax = kMaxTileGap}),
       field("Opacity", &R::Opacity, {.Min = 0, .Max = 100}),
   };
 };
@@ -502,8 +536,8 @@ struct Record<TCorrectionInfo> {
       field("Brightness", &R::Brightness, {.Min = -100, .Max = 512}),
       field("Contrast", &R::Contrast, {.Min = -100, .Max = 100}),
       field("Saturation", &R::Saturation, {.Min = -100, .Max = 512}),
-      field("Blur", &R::Blur, {.Min = 0, .Max = 10}),
-      field("Sharpen", &R::Sharpen, {.Min = 0, .Max = 100}),
+      field("Blur", &R::Blur, {.Min = 0, .Max = 10, .FileMin = 0, .FileMax = 1000}),
+      field("Sharpen", &R::Sharpen, {.Min = 0, .Max = 100, .FileMin = 0, .FileMax = 10000}),
       field("Grayscale", &R::Grayscale),
       field("IsPre", &R::IsPre),
   };
@@ -516,8 +550,8 @@ struct Record<TCropAutoInfo> {
   using R = TCropAutoInfo;
   static constexpr auto Fields = std::tuple{
       field("RatioIdx", &R::RatioIdx),
-      field("ScaleWidth", &R::ScaleWidth),
-      field("ScaleHeight", &R::ScaleHeight),
+      field("ScaleWidth", &R::ScaleWidth, {.FileMin = 0, .FileMax = kFilePixels}),
+      field("ScaleHeight", &R::ScaleHeight, {.FileMin = 0, .FileMax = kFilePixels}),
       field("Orientation", &R::Orientation),
   };
 };
@@ -552,6 +586,8 @@ struct Record<TBorderInfo> {
   static constexpr const char* Xml = "Border";
   using R = TBorderInfo;
   static constexpr auto Fields = std::tuple{
+      // Any size: the border's arithmetic saturates and the output-size check refuses what no
+      // picture can hold.
       field("Left", &R::Left),
       field("Right", &R::Right),
       field("Top", &R::Top),
@@ -606,7 +642,7 @@ struct Record<TJpegInfo> {
   using R = TJpegInfo;
   static constexpr auto Fields = std::tuple{
       field("Quality", &R::Quality, {.Min = 1, .Max = 100}),
-      field("Dpi", &R::Dpi),
+      field("Dpi", &R::Dpi, {.FileMin = 0, .FileMax = kFilePixels}),
       field("Smooth", &R::Smooth, {.Min = 0, .Max = 100}),
       field("OptimalHuffman", &R::OptimalHuffman),
       field("Progressive", &R::Progressive),
@@ -646,8 +682,8 @@ struct Record<TPdfFormatInfo> {
   using R = TPdfFormatInfo;
   static constexpr auto Fields = std::tuple{
       field("Compression", &R::Compression),
-      field("PageW", &R::PageW),
-      field("pageH", &R::pageH),
+      field("PageW", &R::PageW, {.FileMin = 0, .FileMax = kFilePixels}),
+      field("pageH", &R::pageH, {.FileMin = 0, .FileMax = kFilePixels}),
       field("Author", &R::Author),
       field("Creator", &R::Creator),
       field("KeyWords", &R::KeyWords),

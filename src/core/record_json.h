@@ -6,10 +6,11 @@
 // absent key or null. A variant's alternative is the one its selector field picks; its object
 // is read only when the selector is a named alternative ("must be null" otherwise).
 //
-// Reading is strict: a value of the wrong type, an integer out of the field type's range, an
-// unknown enumeration name or an unknown key is an error naming the key's full path and the
-// problem ("PSizeInfo.PInfo.Rule: expected an integer, got a string"). Relative paths (fields
-// with Style Path) are resolved against the reader's base folder.
+// Reading is strict: a value of the wrong type, an integer out of the field type's range, a
+// number outside the field's file range (Options::FileMin), an unknown enumeration name or an
+// unknown key is an error naming the key's full path and the problem ("PSizeInfo.PInfo.Rule:
+// expected an integer, got a string"). Relative paths (fields with Style Path) are resolved
+// against the reader's base folder.
 #pragma once
 
 #include <cmath>
@@ -110,10 +111,20 @@ void ReadJsonValue(JsonObjectReader& r, R& record, const F& f, T& value) {
   } else if constexpr (std::is_enum_v<T>) {
     std::int64_t n = static_cast<std::int64_t>(value);
     if (r.enumeration(key, n, EnumNames<T>::Values, f.Opt.JsonNumber)) value = static_cast<T>(n);
-  } else if constexpr (std::is_integral_v<T>) {
-    r.integer(key, value);
-  } else if constexpr (std::is_floating_point_v<T>) {
-    r.real(key, value);
+  } else if constexpr (std::is_integral_v<T> || std::is_floating_point_v<T>) {
+    // Checked before a float is narrowed, so that the message shows the number as written.
+    double number = 0;
+    bool read = false;
+    if constexpr (std::is_integral_v<T>) {
+      read = r.integer(key, value);
+      number = static_cast<double>(value);
+    } else {
+      read = r.number(key, number);
+    }
+    if (read && !InFileRange(f.Opt, number))
+      r.fail(key, FileRangeProblem(f.Opt, number));
+    else if constexpr (std::is_floating_point_v<T>)
+      if (read) value = static_cast<T>(number);
   } else if constexpr (std::is_same_v<T, QString>) {
     if (show == Style::Path || show == Style::PathOrSkip)
       r.path(key, value);

@@ -12,6 +12,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "local_files.h"
+
 namespace talvenor {
 
 namespace {
@@ -69,11 +71,11 @@ QString ExcludeTrailingSlashes(const QString& path) {
 bool StringInList(const QString& text, const QStringList& list) { return list.contains(text); }
 
 bool IsFileWritable(const QString& fileName) {
-  const QFileInfo info(fileName);
-  if (!info.exists() || !info.isFile()) return false;
+  const FileStatus status = StatPath(fileName);
+  if (!status.IsFile) return false;
   // The owner's write bit stands for the read-only attribute; root would otherwise pass.
-  if (!info.permission(QFileDevice::WriteOwner) || !info.isWritable()) return false;
-  const QByteArray native = QFile::encodeName(fileName);
+  if (!status.OwnerMayWrite || !IsWritablePath(fileName)) return false;
+  const QByteArray native = EncodeFileName(fileName);
   const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return false;
   ::close(fd);
@@ -85,7 +87,7 @@ QString MakeUniqueName(const QString& folder, const QString& ext, const QString&
   for (;; ++n) {
     const QString candidate = name + u'_' + QStringLiteral("%1").arg(n, 3, 10, QChar(u'0'));
     const QString full = folder + candidate + ext;
-    if (!QFileInfo::exists(full) && !taken.contains(full)) return candidate;
+    if (!PathExists(full) && !taken.contains(full)) return candidate;
   }
 }
 
@@ -123,21 +125,21 @@ QString ExtensionOf(const QString& path) {
 int CheckDestFolder(const QString& path) {
   const QString trimmed = path.trimmed();
   if (trimmed.isEmpty()) return 0;
-  if (!QFileInfo(trimmed).isDir()) return 3;
+  if (!IsFolderPath(trimmed)) return 3;
   QString probe = ExcludeTrailingSlashes(trimmed) + QStringLiteral("/0.a@m0");
-  while (QFileInfo::exists(probe)) probe += u'0';
-  QFile file(probe);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return 2;
+  while (PathExists(probe)) probe += u'0';
+  QFile file;
+  if (!OpenFile(file, probe, QIODevice::WriteOnly | QIODevice::NewOnly)) return 2;
   file.close();
-  file.remove();
+  RemoveFile(probe);
   return 1;
 }
 
 bool CanCreateFile(const QString& fileName) {
   const QString folder = FolderOf(fileName);
-  if (!folder.isEmpty() && !QFileInfo(folder).isDir() && !ForceFolders(folder)) return false;
-  QFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+  if (!folder.isEmpty() && !IsFolderPath(folder) && !ForceFolders(folder)) return false;
+  QFile file;
+  if (!OpenFile(file, fileName, QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
   file.close();
   return true;
 }
@@ -148,13 +150,13 @@ bool ForceFolders(const QString& path) {
   const QStringList parts = normal.split(u'/');
   if (parts.isEmpty()) return false;
   QString prefix = parts.front();  // empty for an absolute path, or a drive / first folder
-  bool ok = prefix.isEmpty() || QFileInfo(prefix).isDir() || QDir().mkdir(prefix);
+  bool ok = prefix.isEmpty() || IsFolderPath(prefix) || MakeFolder(prefix);
   for (int i = 1; i < parts.size() && ok; ++i) {
     if (parts[i].isEmpty()) continue;
     prefix += u'/' + parts[i];
-    if (!QFileInfo(prefix).isDir()) ok = QDir().mkdir(prefix);
+    if (!IsFolderPath(prefix)) ok = MakeFolder(prefix);
   }
-  return QFileInfo(prefix.isEmpty() ? QStringLiteral("/") : prefix).isDir();
+  return IsFolderPath(prefix.isEmpty() ? QStringLiteral("/") : prefix);
 }
 
 QString ShortenText(const QString& text, int n, int mode) {
@@ -190,17 +192,15 @@ QString GetSpecialFolder(int csidl) {
 }
 
 double GetFileModifiedTime(const QString& path) {
-  const QFileInfo info(path);
-  if (!info.exists()) return 0;
-  return toDelphiDate(info.lastModified());
+  const FileStatus status = StatPath(path);
+  if (!status.Exists) return 0;
+  return toDelphiDate(status.Modified);
 }
 
 double GetFileCreatedTime(const QString& path) {
-  const QFileInfo info(path);
-  if (!info.exists()) return 0;
-  QDateTime born = info.birthTime();
-  if (!born.isValid()) born = info.metadataChangeTime();
-  return toDelphiDate(born);
+  const FileStatus status = StatPath(path);
+  if (!status.Exists) return 0;
+  return toDelphiDate(status.Born.isValid() ? status.Born : status.Changed);
 }
 
 void FitInside(int ow, int oh, int w, int h, int& fw, int& fh) {

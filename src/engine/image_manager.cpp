@@ -12,6 +12,7 @@
 #include "engine_texts.h"
 #include "file_collision.h"
 #include "job_assembly.h"
+#include "local_files.h"
 #include "resize_manager.h"
 #include "scripted_interaction.h"
 #include "utility.h"
@@ -81,7 +82,7 @@ void TPBImageManager::CheckSourceFiles(TConvertInfo& Info) {
     marks = &Info.PWMInfo->TwmInfo->TextInfo.WarterMarkList;
 
   for (qsizetype i = Info.SrcFiles.size() - 1; i >= 0; --i) {
-    if (QFileInfo::exists(Info.SrcFiles[i])) continue;
+    if (PathExists(Info.SrcFiles[i])) continue;
     if (!m_skipAll) {
       const int answer =
           prompter()->showMessage(Message{MessageKind::Error, texts::kSourceMissingBeforeRun,
@@ -295,7 +296,7 @@ TPBImageManager::SizeCheck TPBImageManager::CheckOutputSize(const TConvertInfo& 
 
 QString TPBImageManager::PageFileName(const QStringList& destinations, int index, int page) {
   const QString des = destinations[index];
-  if (page == 0 && !QFileInfo::exists(des)) return des;
+  if (page == 0 && !PathExists(des)) return des;
   const QString ext = ExtensionOf(des);
   const QString folder = FolderOf(des);
   QString name = (ext.isEmpty() ? ExtractLastPart(des) : BaseName(des)) + QLatin1Char('(') +
@@ -308,7 +309,7 @@ QString TPBImageManager::PageFileName(const QStringList& destinations, int index
     for (const QString& d : destinations)
       if (d != kSkipEntry) m_runNames.insert(d);
   const bool inList = m_runNames.contains(path);
-  if (inList || QFileInfo::exists(path)) {
+  if (inList || PathExists(path)) {
     int choice = m_pageChoice.value_or(mrNone);
     if (!m_pageChoice) {
       const SameNameAnswer answer =
@@ -407,7 +408,7 @@ TPBImageManager::LoopResult TPBImageManager::RunPageLoop(TConvertInfo& Info, con
     const int index = static_cast<int>(i);
     report = SourceReport{JobIndex(i), src, {}, SourceOutcome::Converted, {}};
 
-    if (!QFileInfo::exists(src)) {
+    if (!PathExists(src)) {
       const bool goOn = ContinueAfterMissingSource();
       sourceEnded({report.Index, src, {}, SourceOutcome::Missing, QStringLiteral("no such file")});
       if (!goOn) return {RunEnd::Ended, result.sourcesWritten};

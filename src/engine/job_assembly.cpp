@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include <QDir>
-#include <QFileInfo>
 
 #include "engine_texts.h"
 #include "file_collision.h"
 #include "image_manager.h"
 #include "image_operations.h"
 #include "imaging.h"
+#include "local_files.h"
 #include "picture_info_manager.h"
 #include "resize_manager.h"
 #include "utility.h"
@@ -130,17 +130,16 @@ QString DestinationMessage(DestinationState state) {
 
 namespace {
 
+// `folder` is absolute. Names are listed by bytes: a name that is not valid UTF-8 is
+// found (and kept) like any other.
 void scanFolder(const QString& folder, bool recursive, QStringList& out) {
-  QDir dir(folder);
-  const QFileInfoList files =
-      dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-  for (const QFileInfo& file : files)
-    if (IsSupportedExt(file.fileName())) out << QDir::fromNativeSeparators(file.absoluteFilePath());
+  const QString prefix = IncludeTrailingSlash(folder);
+  for (const QString& name : FolderEntryNames(folder, FolderEntries::Files))
+    if (IsSupportedExt(name)) out << prefix + name;
   if (!recursive) return;
   // Symbolic links to folders are not followed: a link back to a parent would never end.
-  const QFileInfoList subfolders = dir.entryInfoList(
-      QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
-  for (const QFileInfo& sub : subfolders) scanFolder(sub.absoluteFilePath(), recursive, out);
+  for (const QString& name : FolderEntryNames(folder, FolderEntries::Folders))
+    scanFolder(prefix + name, recursive, out);
 }
 
 }  // namespace
@@ -149,11 +148,11 @@ QStringList CollectSources(const QStringList& paths, bool recursive, QStringList
   QStringList sources;
   for (const QString& raw : paths) {
     const QString path = QDir::fromNativeSeparators(raw);
-    const QFileInfo info(path);
-    if (info.isDir()) {
-      scanFolder(info.absoluteFilePath(), recursive, sources);
-    } else if (info.exists()) {
-      sources << QDir::fromNativeSeparators(info.absoluteFilePath());
+    const FileStatus status = StatPath(path);
+    if (status.IsFolder) {
+      scanFolder(AbsoluteFilePath(path), recursive, sources);
+    } else if (status.Exists) {
+      sources << AbsoluteFilePath(path);
     } else if (missing) {
       *missing << raw;
     }
@@ -175,10 +174,10 @@ QStringList GetOutputFileNames(const QStringList& sources, const TConvertInfo& j
   // may not have been read yet (sources run in list order, or all at once in parallel runs).
   QStringList canonicalSources;
   canonicalSources.reserve(sources.size());
-  for (const QString& source : sources) canonicalSources << QFileInfo(source).canonicalFilePath();
+  for (const QString& source : sources) canonicalSources << CanonicalFilePath(source);
   const auto replacesOtherSource = [&](qsizetype index, const QString& path) {
     if (path == kSkipEntry) return false;
-    const QString target = QFileInfo(path).canonicalFilePath();
+    const QString target = CanonicalFilePath(path);
     if (target.isEmpty()) return false;
     for (qsizetype j = 0; j < canonicalSources.size(); ++j)
       if (j != index && canonicalSources[j] == target) return true;
@@ -230,7 +229,7 @@ QStringList GetOutputFileNames(const QStringList& sources, const TConvertInfo& j
       if (!isClashChoice(choice)) return {};
       ResolveFileCollision(true, choice, path, name, result, ext, folder, prompter);
     }
-    if (path == kSkipEntry || !QFileInfo::exists(path)) {
+    if (path == kSkipEntry || !PathExists(path)) {
       result << path;
       continue;
     }
@@ -261,7 +260,7 @@ QString GetRenameString(const QString& folder, const QString& name, const QStrin
   const QString dir = IncludeTrailingSlash(folder);
   const auto free = [&](const QString& candidate) {
     const QString full = dir + candidate + u'.' + ext;
-    return !QFileInfo::exists(full) && !taken.contains(full);
+    return !PathExists(full) && !taken.contains(full);
   };
   if (free(name)) return name;
   for (int n = 1;; ++n) {

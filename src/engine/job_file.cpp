@@ -3,14 +3,15 @@
 #include <vector>
 
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QSet>
 
+#include "local_files.h"
 #include "record_json.h"
 #include "scripted_interaction.h"
+#include "utility.h"
 #include "watermark_step.h"
 
 namespace talvenor {
@@ -97,6 +98,25 @@ QString firstDuplicateKey(const QByteArray& json) {
   return {};
 }
 
+// JSON text is UTF-8, but a job written by a script may hold a file name's bytes as the disk has
+// them. Each byte outside valid UTF-8 reaches the JSON reader as the \u escape of the code unit
+// that keeps it (local_files.h), so that such a name names its file.
+QByteArray escapeRawBytes(const QByteArray& json) {
+  const QString text = DecodeFileName(json);
+  if (!HoldsRawBytes(text)) return json;
+  QString escaped;
+  escaped.reserve(text.size() + 64);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i].unicode();
+    const bool kept = u >= 0xDC80 && u <= 0xDCFF && (i == 0 || !text[i - 1].isHighSurrogate());
+    if (kept)
+      escaped += QStringLiteral("\\u%1").arg(unsigned(u), 4, 16, QLatin1Char('0'));
+    else
+      escaped += text[i];
+  }
+  return escaped.toUtf8();
+}
+
 // A path with a NUL character would be cut short by every file function.
 bool holdsNul(const QStringList& paths) {
   for (const QString& p : paths)
@@ -110,7 +130,7 @@ bool ParseJob(const QByteArray& json, const QString& baseDir, JobFile& job, QStr
   error.clear();
   job = JobFile{};
   QJsonParseError parseError;
-  const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
+  const QJsonDocument doc = QJsonDocument::fromJson(escapeRawBytes(json), &parseError);
   if (parseError.error != QJsonParseError::NoError) {
     error = QStringLiteral("not valid JSON at offset %1: %2")
                 .arg(parseError.offset)
@@ -153,9 +173,10 @@ bool ParseJob(const QByteArray& json, const QString& baseDir, JobFile& job, QStr
 }
 
 bool ReadJobFile(const QString& path, JobFile& job, QString& error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+  QFile file;
+  QString why;
+  if (!OpenFile(file, path, QIODevice::ReadOnly, &why)) {
+    error = QStringLiteral("cannot read %1: %2").arg(path, why);
     return false;
   }
   // Read with a ceiling: a job is a few kilobytes, and a path such as /dev/zero or a pipe would
@@ -167,7 +188,8 @@ bool ReadJobFile(const QString& path, JobFile& job, QString& error) {
         QStringLiteral("larger than %1 MiB: not a job file").arg(kMaxJobFileSize / (1024 * 1024));
     return false;
   }
-  return ParseJob(bytes, QFileInfo(path).absolutePath(), job, error);
+  const QString folder = FolderOf(AbsoluteFilePath(path));
+  return ParseJob(bytes, folder.isEmpty() ? QStringLiteral("/") : folder, job, error);
 }
 
 }  // namespace talvenor

@@ -14,11 +14,11 @@
 #endif
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QSet>
 
 #include "image_paths.h"
 #include "imaging.h"
+#include "local_files.h"
 #include "thumbnail_loader.h"
 #include "utility.h"
 
@@ -185,7 +185,7 @@ ImageListModel::AddResult ImageListModel::AddImages(const TAddImageInfo& info,
       if (i >= total) break;
       imaging::ReadParams header;
       const QString& path = fresh[i];
-      const bool ok = QFileInfo(path).isFile() && !imaging::readHeader(path, header) &&
+      const bool ok = IsFilePath(path) && !imaging::readHeader(path, header) &&
                       header.OriginalWidth > 0 && header.OriginalHeight > 0;
       Checked& slot = checked[static_cast<std::size_t>(i)];
       slot.Width = header.OriginalWidth;
@@ -327,7 +327,7 @@ QStringList ImageListModel::RemoveMissingImages(int first, int last) {
   QStringList removed;
   for (int row = first; row <= last; ++row) {
     const QString& path = m_entries[static_cast<std::size_t>(row)].FileName;
-    if (!QFileInfo::exists(path)) {
+    if (!PathExists(path)) {
       rows << row;
       removed << path;
     }
@@ -361,10 +361,10 @@ void ImageListModel::SortImages(TSortMode sortMode, TSortType sortType) {
     key.Name = NameSortKey(entry.Caption);
     if (sortMode == smByType) key.Type = ExtensionOf(entry.Caption);
     if (sortMode == smByDateModified || sortMode == smBySize) {
-      const QFileInfo file(entry.FileName);
-      key.Missing = !file.exists();
+      const FileStatus file = StatPath(entry.FileName);
+      key.Missing = !file.Exists;
       if (!key.Missing)
-        key.Number = sortMode == smBySize ? file.size() : file.lastModified().toSecsSinceEpoch();
+        key.Number = sortMode == smBySize ? file.Size : file.Modified.toSecsSinceEpoch();
     }
   }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include <QDir>
-#include <QFileInfo>
 #include <QSet>
 
+#include "local_files.h"
 #include "utility.h"
 
 namespace talvenor {
@@ -39,22 +39,20 @@ namespace {
 void scan(const QString& dir, bool recursive, const std::atomic_bool* cancel,
           QSet<QString>& visited, QStringList& result) {
   if (cancel && cancel->load()) return;
-  const QFileInfo info(dir);
-  if (!info.isDir()) return;
-  const QString canonical = info.canonicalFilePath();
+  if (!IsFolderPath(dir)) return;
+  const QString canonical = CanonicalFilePath(dir);
   if (visited.contains(canonical)) return;
   visited.insert(canonical);
 
+  // Listed by bytes: a name that is not valid UTF-8 is found and kept like any other.
   const QString folder = IncludeTrailingSlash(dir);
-  const QFileInfoList items = QDir(dir).entryInfoList(
-      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
   QStringList files;
   QStringList subfolders;
-  for (const QFileInfo& item : items) {
-    if (item.isDir())
-      subfolders << item.fileName();
-    else if (IsSupportedExt(item.fileName()))
-      files << item.fileName();
+  for (const QString& name : FolderEntryNames(dir, FolderEntries::All)) {
+    if (IsFolderPath(folder + name))
+      subfolders << name;
+    else if (IsSupportedExt(name))
+      files << name;
   }
   std::sort(files.begin(), files.end(),
             [](const QString& a, const QString& b) { return CompareNames(a, b) < 0; });

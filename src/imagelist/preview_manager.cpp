@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include <QFileInfo>
-
+#include "local_files.h"
 #include "utility.h"
 
 namespace talvenor {
@@ -109,7 +108,7 @@ bool TPBPreviewmanager::GetPreview(const QString& fileName, imaging::WorkImage& 
     view = *entry->Preview;
     return true;
   }
-  if (!QFileInfo(fileName).isFile()) return false;
+  if (!IsFilePath(fileName)) return false;
   imaging::ReadParams header;
   if (imaging::readHeader(fileName, header) || header.OriginalWidth <= 0 ||
       header.OriginalHeight <= 0)
@@ -151,7 +150,7 @@ bool TPBPreviewmanager::fullSizeOf(const QString& fileName, int& width, int& hei
     return true;
   }
   // Not decoded yet: the header gives the full size without decoding pixels.
-  if (!QFileInfo(fileName).isFile()) return false;
+  if (!IsFilePath(fileName)) return false;
   imaging::ReadParams header;
   if (imaging::readHeader(fileName, header) || header.OriginalWidth <= 0 ||
       header.OriginalHeight <= 0)

@@ -6,10 +6,10 @@
 #include <unistd.h>
 #endif
 
-#include <QFileInfo>
 #include <QMetaObject>
 
 #include "imaging.h"
+#include "local_files.h"
 #include "utility.h"
 
 namespace talvenor {
@@ -121,7 +121,7 @@ void ThumbnailLoader::work() {
           },
           Qt::QueuedConnection);
     } else {
-      const bool missing = !QFileInfo::exists(path);
+      const bool missing = !PathExists(path);
       const QString reason = error ? error.Message : QStringLiteral("empty image");
       QMetaObject::invokeMethod(
           this, [this, path, missing, reason] { deliverFailure(path, missing, reason); },

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #ifdef __GLIBC__
@@ -17,6 +18,7 @@
 #include <vips/vips8>
 
 #include "imaging_p.h"
+#include "local_files.h"
 
 namespace talvenor::imaging {
 
@@ -29,6 +31,7 @@ namespace {
 // handler like our own, instead of straight to standard error.
 void forwardGLibMessage(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
   const char* from = domain ? domain : "GLib";
+  if (!message) message = "";
   if (level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL))
     qCritical("%s: %s", from, message);
   else if (level & G_LOG_LEVEL_WARNING)
@@ -36,11 +39,31 @@ void forwardGLibMessage(const gchar* domain, GLogLevelFlags level, const gchar* 
   else
     qDebug("%s: %s", from, message);
 }
+
+// The same for messages logged with GLib's structured logging, which bypasses the handler above
+// and would otherwise be written to standard error by GLib's default writer.
+GLogWriterOutput forwardGLibRecord(GLogLevelFlags level, const GLogField* fields, gsize count,
+                                   gpointer) {
+  const char* domain = nullptr;
+  const char* message = nullptr;
+  for (gsize i = 0; i < count; ++i) {
+    const auto value = static_cast<const char*>(fields[i].value);
+    if (fields[i].length >= 0) continue;  // not a text
+    if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0) domain = value;
+    if (std::strcmp(fields[i].key, "MESSAGE") == 0) message = value;
+  }
+  forwardGLibMessage(domain, level, message, nullptr);
+  return G_LOG_WRITER_HANDLED;
+}
 }  // namespace
 
 bool initialize(const char* argv0) {
   if (g_initialized) return true;
   g_log_set_default_handler(forwardGLibMessage, nullptr);
+  // GLib allows one writer per process (a second call aborts): set once, also across a shutdown
+  // and a new start.
+  static std::once_flag writerSet;
+  std::call_once(writerSet, [] { g_log_set_writer_func(forwardGLibRecord, nullptr, nullptr); });
 #ifdef __GLIBC__
   // The codecs allocate and free large buffers from every conversion and libvips thread; with
   // glibc's default of eight arenas per core each thread keeps its own freed buffers resident.
@@ -86,7 +109,7 @@ void threadShutdown() {
 namespace detail {
 
 std::string localPath(const QString& path) {
-  const QByteArray encoded = QFile::encodeName(path);
+  const QByteArray encoded = EncodeFileName(path);
   return std::string(encoded.constData(), std::size_t(encoded.size()));
 }
 
@@ -118,9 +141,8 @@ std::recursive_mutex& vipsErrorLock() {
 
 QString takeVipsError(const QString& fallback) {
   std::lock_guard guard(vipsErrorLock());
-  char* raw = vips_error_buffer_copy();
-  const QString text = distinctLines(QString::fromUtf8(raw));
-  g_free(raw);
+  const GText raw(vips_error_buffer_copy());
+  const QString text = distinctLines(QString::fromUtf8(raw.get()));
   return text.isEmpty() ? fallback : text;
 }
 
@@ -313,11 +335,9 @@ vips::VImage flattenOnto(const vips::VImage& in, TColor background) {
 
 std::vector<std::uint8_t> packedPixels(const vips::VImage& in) {
   std::size_t size = 0;
-  void* data = in.write_to_memory(&size);
-  std::vector<std::uint8_t> out(static_cast<std::uint8_t*>(data),
-                                static_cast<std::uint8_t*>(data) + size);
-  g_free(data);
-  return out;
+  const GMemory data(in.write_to_memory(&size));
+  const auto* bytes = static_cast<const std::uint8_t*>(data.get());
+  return std::vector<std::uint8_t>(bytes, bytes + size);
 }
 
 }  // namespace detail

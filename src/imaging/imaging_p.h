@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,6 +19,13 @@ namespace talvenor::imaging::detail {
 
 // The path in the file system's 8-bit encoding, for C libraries.
 std::string localPath(const QString& path);
+
+// Memory that GLib or libvips allocated and hands over (error texts, encoded buffers, pixels).
+struct GFreeDeleter {
+  void operator()(void* memory) const { g_free(memory); }
+};
+using GMemory = std::unique_ptr<void, GFreeDeleter>;
+using GText = std::unique_ptr<char, GFreeDeleter>;
 
 ImageError makeError(ImageErrorKind kind, const QString& message);
 // libvips keeps one error buffer for the whole process. Every read or clear of it in this folder

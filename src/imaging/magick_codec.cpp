@@ -20,6 +20,7 @@
 
 #include <Magick++.h>
 
+#include "local_files.h"
 #include "writer_p.h"
 
 namespace talvenor::imaging::detail {
@@ -204,8 +205,8 @@ ImageError writeMagick(const WorkImage& image, const QString& path, const QStrin
 }
 
 ImageError readMagickCmyk(const QString& path, int page, vips::VImage& out) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
+  QFile file;
+  if (!OpenFile(file, path, QIODevice::ReadOnly))
     return makeError(ImageErrorKind::CannotOpen, QStringLiteral("cannot open %1").arg(path));
   const QByteArray bytes = file.readAll();
   try {

@@ -13,6 +13,7 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include "local_files.h"
 #include "writer_p.h"
 
 namespace talvenor::imaging::detail {
@@ -57,10 +58,9 @@ std::vector<std::uint8_t> thumbnailJpeg(const WorkImage& image) {
   std::size_t size = 0;
   small.write_to_buffer(".jpg", &buffer, &size,
                         vips::VImage::option()->set("Q", 75)->set("strip", true));
-  std::vector<std::uint8_t> out(static_cast<std::uint8_t*>(buffer),
-                                static_cast<std::uint8_t*>(buffer) + size);
-  g_free(buffer);
-  return out;
+  const GMemory held(buffer);
+  const auto* bytes = static_cast<const std::uint8_t*>(held.get());
+  return std::vector<std::uint8_t>(bytes, bytes + size);
 }
 
 // libvips hands IPTC over as a Photoshop resource block; exiv2 wants the IPTC records.
@@ -129,11 +129,8 @@ MetadataResult applyMetadata(const WorkImage& image, const QString& path, bool i
   try {
     // The finished file is read into memory and rewritten there: a failure half way through
     // never touches the file on disk.
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-      if (reason) *reason = in.errorString();
-      return MetadataResult::WriteFailed;
-    }
+    QFile in;
+    if (!OpenFile(in, path, QIODevice::ReadOnly, reason)) return MetadataResult::WriteFailed;
     const QByteArray bytes = in.readAll();
     in.close();
     auto file = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(bytes.constData()),

@@ -16,13 +16,13 @@
 #include <shared_mutex>
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <libraw/libraw.h>
 #include <exiv2/exiv2.hpp>
 #include <vips/vips8>
 
 #include "imaging_p.h"
+#include "local_files.h"
 
 namespace talvenor::imaging {
 
@@ -33,21 +33,22 @@ namespace {
 
 // Missing, unreadable or a folder: CannotOpen. Everything past this point that fails is Other.
 ImageError checkReadable(const QString& path) {
-  QFileInfo info(path);
-  if (path.isEmpty() || !info.exists())
+  const FileStatus status = StatPath(path);
+  if (!status.Exists)
     return makeError(ImageErrorKind::CannotOpen, QStringLiteral("no such file: %1").arg(path));
-  if (info.isDir())
+  if (status.IsFolder)
     return makeError(ImageErrorKind::CannotOpen, QStringLiteral("is a folder: %1").arg(path));
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
+  QFile file;
+  QString why;
+  if (!OpenFile(file, path, QIODevice::ReadOnly, &why))
     return makeError(ImageErrorKind::CannotOpen,
-                     QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
+                     QStringLiteral("cannot open %1: %2").arg(path, why));
   return {};
 }
 
 QByteArray readMagic(const QString& path, int size) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
+  QFile file;
+  if (!OpenFile(file, path, QIODevice::ReadOnly)) return {};
   return file.read(size);
 }
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include "local_files.h"
 #include "utility.h"
 
 Q_LOGGING_CATEGORY(lcTalvenorLog, "talvenor.log")
@@ -112,7 +113,8 @@ bool TLog::readable() const {
 bool TLog::append(const QStringList& lines, bool ShowDebugString) const {
   QByteArray data;
   for (const QString& line : lines) {
-    data += line.toUtf8();
+    // A file name that is not valid UTF-8 shows its bytes as \xNN (UTF-8 has no place for them).
+    data += PrintableFileName(line).toUtf8();
     data += kLineEnd;
     if (ShowDebugString && !line.isEmpty()) qCDebug(lcTalvenorLog).noquote() << line;
   }

@@ -358,15 +358,19 @@ void readValue(const Node& n, Fields& attributes, const F& f, T& value, QString&
     attributes.b(name, value);
   } else if constexpr (std::is_enum_v<T>) {
     attributes.e(name, value);
-  } else if constexpr (std::is_integral_v<T>) {
-    if (f.Opt.Show == fields::Style::Colour)
+  } else if constexpr (std::is_integral_v<T> || std::is_floating_point_v<T>) {
+    if constexpr (std::is_same_v<T, float>)
+      attributes.f(name, value);
+    else if constexpr (std::is_same_v<T, double>)
+      attributes.d(name, value);
+    else if (f.Opt.Show == fields::Style::Colour)
       attributes.color(name, value);
     else
       attributes.i(name, value);
-  } else if constexpr (std::is_same_v<T, float>) {
-    attributes.f(name, value);
-  } else if constexpr (std::is_same_v<T, double>) {
-    attributes.d(name, value);
+    if (error.isEmpty() && !fields::InFileRange(f.Opt, static_cast<double>(value)))
+      error = QStringLiteral("bad value of %1 in <%2>: %3")
+                  .arg(QLatin1String(name), n.name,
+                       fields::FileRangeProblem(f.Opt, static_cast<double>(value)));
   } else if constexpr (std::is_same_v<T, QString>) {
     readText(n.child(element), value, error);
   } else if constexpr (std::is_same_v<T, QStringList>) {

@@ -11,8 +11,9 @@
 // Numbers are attributes; texts are elements. A text holding characters XML 1.0 cannot carry
 // (control characters, unpaired surrogates, carriage returns) is written as base64 of its UTF-16
 // code units with enc="utf16", so every text survives exactly. Reading is strict about what is
-// present (a malformed number or an enumeration value out of range makes the file invalid) and
-// lenient about what is absent (a missing attribute keeps the record's default).
+// present (a malformed number, a number outside its field's file range or an enumeration value
+// out of range makes the file invalid) and lenient about what is absent (a missing attribute
+// keeps the record's default).
 #pragma once
 
 #include <optional>

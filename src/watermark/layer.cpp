@@ -44,6 +44,11 @@ void fitToBackground(float ratio, float scale, float backWidth, float backHeight
   }
 }
 
+// A tile bitmap is at most this many pixels (64 MiB); tiles further apart are drawn one by one.
+constexpr double kMaxTilePixels = 16.0 * 1024 * 1024;
+// Tiles further apart than this show one unit in any picture a writer accepts.
+constexpr double kMaxTileStep = 1 << 20;
+
 // Builds one tile: `content` scaled to the tile size at the top-left corner of a transparent
 // bitmap that includes the gap, with the opacity built in.
 QImage buildTile(const QImage& content, int bitmapWidth, int bitmapHeight, int contentWidth,
@@ -256,9 +261,17 @@ void TPBLayer::UpdateUnitImage() {
   if (FBmp.isNull() || FUnitWidth == 0 || FUnitHeight == 0) return;
   const float gx = FUnitGap * FUnitWidth / 200;
   const float gy = FUnitGap * FUnitHeight / 200;
-  const int w = roundI(2 * gx + FUnitWidth);
-  const int h = roundI(2 * gy + FUnitHeight);
+  // In double: a huge gap must neither overflow nor ask for a bitmap of gigabytes.
+  const double tileW = std::clamp(2.0 * gx + FUnitWidth, 1.0, kMaxTileStep);
+  const double tileH = std::clamp(2.0 * gy + FUnitHeight, 1.0, kMaxTileStep);
   const int cw = roundI(FUnitWidth), ch = roundI(FUnitHeight);
+  FSparseTiles = tileW * tileH > kMaxTilePixels;
+  if (FSparseTiles) {
+    FTileWidth = RoundHalfEven(tileW);
+    FTileHeight = RoundHalfEven(tileH);
+  }
+  const int w = FSparseTiles ? cw : roundI(tileW);
+  const int h = FSparseTiles ? ch : roundI(tileH);
   FUnitBmp = buildTile(FBmp, w, h, cw, ch, FOpacity);
   if (FShadowEnable && !FShadowBmp.isNull())
     FUnitShadowBmp = buildTile(FShadowBmp, w, h, cw, ch, FShadowOpacity);
@@ -373,6 +386,20 @@ void TPBLayer::RenderTile(QPainter& graphics, PointF origin) {
   area.addPolygon(pattern.inverted().map(QPolygonF(clip.adjusted(-2, -2, 2, 2))));
   graphics.setRenderHint(QPainter::SmoothPixmapTransform);
   graphics.setWorldTransform(pattern, true);
+  if (FSparseTiles) {
+    // Tiles far apart: few of them can meet the area, each drawn where its unit lies.
+    const QRectF box = area.boundingRect();
+    const auto first = [](double from, double step) { return std::floor(from / step); };
+    for (double ty = first(box.top(), FTileHeight) * FTileHeight; ty < box.bottom();
+         ty += FTileHeight)
+      for (double tx = first(box.left(), FTileWidth) * FTileWidth; tx < box.right();
+           tx += FTileWidth) {
+        if (FShadowEnable && !FUnitShadowBmp.isNull())
+          graphics.drawImage(QPointF(tx + FShadowX, ty + FShadowY), FUnitShadowBmp);
+        if (!FUnitBmp.isNull()) graphics.drawImage(QPointF(tx, ty), FUnitBmp);
+      }
+    return;
+  }
   if (FShadowEnable && !FUnitShadowBmp.isNull()) {
     QBrush shadow(FUnitShadowBmp);
     shadow.setTransform(QTransform::fromTranslate(FShadowX, FShadowY));

@@ -145,6 +145,10 @@ class TPBLayer {
   float FWidth = 100, FHeight = 100;
   float FUnitWidth = 100, FUnitHeight = 100;
   std::int32_t FUnitGap = 0;
+  // Tiles whose gap would make a bitmap past kMaxTilePixels keep only the unit in FUnitBmp and
+  // are drawn one by one, FTileWidth x FTileHeight apart.
+  bool FSparseTiles = false;
+  double FTileWidth = 0, FTileHeight = 0;
   float FShadowX = 0, FShadowY = 0;
   PointF FAxis{50, 50};
   PointF FCursorOrigin{0, 0};

@@ -133,6 +133,54 @@ TEST(JobFile, MalformedJobsNameTheKeyAndTheProblem) {
   }
 }
 
+// Numbers no setting needs, which the engine could only turn into an overflow or a huge
+// allocation, are refused where the job is read; the largest accepted values still read.
+TEST(JobFile, HugeSizesAndGapsAreRefused) {
+  struct Case {
+    const char* json;
+    const char* error;  // empty: accepted
+  };
+  const Case cases[] = {
+      {R"({"PWMInfo": {"TwmInfo": {"Mode": "wmTile", "Gap": 2147483647}}})",
+       "PWMInfo.TwmInfo.Gap: 2147483647 is out of range (0 to 1000)"},
+      {R"({"PWMInfo": {"IwmInfo": {"Gap": -1}}})",
+       "PWMInfo.IwmInfo.Gap: -1 is out of range (0 to 1000)"},
+      {R"({"PWMInfo": {"IwmInfo": {"Gap": 1000, "Scale": 1000, "rotate": -720}}})", ""},
+      {R"({"PWMInfo": {"TwmInfo": {"Scale": 1e30}}})", "PWMInfo.TwmInfo.Scale: 1e+30 is out of"},
+      {R"({"PWMInfo": {"TwmInfo": {"TextInfo": {"EdgeThickness": 100000}}}})",
+       "PWMInfo.TwmInfo.TextInfo.EdgeThickness: 100000 is out of range (0 to 1000)"},
+      {R"({"PWMInfo": {"TwmInfo": {"Shadow": {"Blur": 2000000000}}}})",
+       "PWMInfo.TwmInfo.Shadow.Blur: 2000000000 is out of range"},
+      {R"({"PWMInfo": {"TwmInfo": {"Align": {"OffsetX": -2147483648}}}})",
+       "PWMInfo.TwmInfo.Align.OffsetX: -2147483648 is out of range"},
+      // Borders of any size reach the engine, whose output-size check refuses them.
+      {R"({"PBorder": {"Left": 2147483647, "BorderMethod": 1}})", ""},
+      {R"({"PSizeInfo": {"ResizeType": "rtBySize", "PInfo": {"Width": 3e9}}})",
+       "PSizeInfo.PInfo.Width: 3000000000 is out of range (0 to 1000000)"},
+      {R"({"PSizeInfo": {"ResizeType": "rtBySize", "PInfo": {"Resolution": 2147483647}}})",
+       "PSizeInfo.PInfo.Resolution: 2147483647 is out of range"},
+      {R"({"PCorrect": {"Blur": 100000}})", "PCorrect.Blur: 100000 is out of range (0 to 1000)"},
+      {R"({"PCrop": {"PCropAuto": {"ScaleWidth": 2000000000}}})",
+       "PCrop.PCropAuto.ScaleWidth: 2000000000 is out of range"},
+      {R"({"Format": "ifPdf", "PFormatInfo": {"PageW": 100000000}})",
+       "PFormatInfo.PageW: 100000000 is out of range (0 to 1000000)"},
+      {R"({"Format": "ifJpg", "PFormatInfo": {"Dpi": 2147483647}})",
+       "PFormatInfo.Dpi: 2147483647 is out of range"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    JobFile job;
+    QString error;
+    const bool read = ParseJob(c.json, {}, job, error);
+    if (*c.error == '\0') {
+      EXPECT_TRUE(read) << error.toStdString();
+      continue;
+    }
+    EXPECT_FALSE(read);
+    EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.error))) << error.toStdString();
+  }
+}
+
 TEST(JobFile, WatermarkTextsBeyondWhatAPictureHoldsAreRefused) {
   QByteArray lines;
   for (int i = 0; i < 1001; ++i) lines += (i ? ", " : "") + QByteArray("\"line\"");

@@ -1,5 +1,8 @@
 #include "image_list_model.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -9,6 +12,7 @@
 
 #include "image_paths.h"
 #include "list_fixtures.h"
+#include "local_files.h"
 #include "temp_dir.h"
 #include "test_files.h"
 
@@ -76,6 +80,28 @@ TEST(ImagePaths, ScanFolderInNameOrderImagesBeforeSubfolders) {
   EXPECT_TRUE(ScanFolder(root + "/missing", true).isEmpty());
   std::atomic_bool cancelled = true;
   EXPECT_TRUE(ScanFolder(root, true, &cancelled).isEmpty());
+}
+
+// A name that is not valid UTF-8 (a Latin-1 "é" is the byte 0xE9) is listed, with its bytes kept,
+// and its picture is added like any other.
+TEST(ImagePaths, ANameThatIsNotUtf8IsScannedAndAdded) {
+  test::ScratchDir dir;
+  const QByteArray bytes = test::fileBytes(writePicture(dir.file("made.png"), 20, 10));
+  const QByteArray local = QFile::encodeName(dir.path()) + "/caf\xe9.png";
+  const int fd = ::open(local.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, bytes.constData(), std::size_t(bytes.size())), bytes.size());
+  ::close(fd);
+
+  const QStringList found = ScanFolder(dir.path(), false);
+  ASSERT_EQ(found.size(), 2);
+  EXPECT_EQ(EncodeFileName(found[0]), local);
+  EXPECT_EQ(found[1], dir.file("made.png"));
+  ImageListModel model;
+  const auto result = addFiles(model, {found[0]});
+  EXPECT_TRUE(result.Invalid.isEmpty());
+  EXPECT_EQ(model.fileNames(), QStringList{found[0]});
+  ::unlink(local.constData());
 }
 
 // ---- Adding -------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "local_files.h"
 #include "temp_dir.h"
 #include "test_files.h"
 
@@ -110,6 +111,14 @@ TEST_F(LogFixture, RecordTypesAndRecordsWithoutOrWithBrokenLines) {
     EXPECT_EQ(*lines, expected) << "case " << k;
     ++k;
   }
+}
+
+TEST_F(LogFixture, AFileNameThatIsNotUtf8IsLoggedWithItsBytesShown) {
+  TLogInfo record = errorRecord();
+  record.info = QStringList{QStringLiteral("failed: ") + DecodeFileName("/in/caf\xe9.png")};
+  ASSERT_TRUE(log.WriteLog(record, false));
+  EXPECT_TRUE(test::fileBytes(path).contains("failed: /in/caf\\xe9.png\r\n"))
+      << test::fileBytes(path).constData();
 }
 
 TEST_F(LogFixture, ReadLogFindsRecordsByNumber) {

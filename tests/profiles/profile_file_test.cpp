@@ -115,6 +115,39 @@ TEST(ProfileFile, RejectsWhatIsNotAProfile) {
   }
 }
 
+// The same numbers a job may not hold are refused in a profile, naming the field; the panels'
+// own values and the largest accepted ones still read.
+TEST(ProfileFile, HugeSizesAndGapsAreRefused) {
+  const auto wrap = [](const char* body) {
+    return QByteArray("<TalvenorProfile version=\"1\">") + body + "</TalvenorProfile>";
+  };
+  const struct {
+    const char* body;
+    const char* error;  // empty: accepted
+  } cases[] = {
+      {"<Watermark><Text Mode=\"1\" Gap=\"2147483647\"/></Watermark>",
+       "bad value of Gap in <Text>: 2147483647 is out of range (0 to 1000)"},
+      {"<Watermark><Image Scale=\"inf\"/></Watermark>",
+       "bad value of Scale in <Image>: inf is not a finite number"},
+      {"<Watermark><Image Scale=\"nan\"/></Watermark>", "bad value of Scale in <Image>"},
+      {"<Watermark><Image Gap=\"1000\" Scale=\"1000\"/></Watermark>", ""},
+      {"<Border Left=\"100\" Right=\"2147483647\"/>", ""},
+      {"<Size ResizeType=\"0\"><BySize Width=\"1e20\"/></Size>", "bad value of Width in <BySize>"},
+      {"<Correction Blur=\"1001\"/>", "bad value of Blur in <Correction>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    QString error;
+    const std::optional<TProfile> p = ProfileFromXml(wrap(c.body), &error);
+    if (*c.error == '\0') {
+      EXPECT_TRUE(p.has_value()) << error.toStdString();
+      continue;
+    }
+    EXPECT_FALSE(p.has_value());
+    EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.error))) << error.toStdString();
+  }
+}
+
 TEST(ProfileFile, ProfileNames) {
   const struct {
     QString name;

@@ -5,6 +5,10 @@
 // (run from any folder), look at them, and commit them.
 #include "watermark_step.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -83,6 +87,48 @@ TEST(WatermarkStepTest, TiledImageAtHalfOpacity) {
   iwm.Opacity = 50;
   info.IwmInfo = iwm;
   EXPECT_TRUE(test::matchesGolden(run(info, image), "tiled_image_half_opacity"));
+}
+
+// A gap so wide that one tile would be a bitmap of gigabytes: the tiles are drawn one by one
+// instead, with the same result as a tile bitmap (only the first unit lies on the picture).
+TEST(WatermarkStepTest, TilesFarApartAreDrawnWithoutAHugeBitmap) {
+  test::ScratchDir dir;
+  const QString logo = writeLogo(dir);
+  for (const float rotate : {0.0f, 30.0f}) {
+    SCOPED_TRACE(rotate);
+    const auto tiled = [&](int gap) {
+      imaging::WorkImage image = photo();
+      TWatermarkInfo info;
+      info.IwmInfo = TImageWatermarkInfo{};
+      info.IwmInfo->ImageFileName = logo;
+      info.IwmInfo->Mode = wmTile;
+      info.IwmInfo->Scale = 100;
+      info.IwmInfo->Gap = gap;
+      info.IwmInfo->rotate = rotate;
+      info.IwmInfo->Opacity = 100;
+      return run(info, image);
+    };
+    const QImage oneBitmap = tiled(1000);  // a tile of about 11 x 11 logos: one bitmap
+    const QImage before = imaging::toQImage(photo());
+    EXPECT_NE(oneBitmap, before);
+    for (const int gap : {1300, 100000, std::numeric_limits<std::int32_t>::max()}) {
+      SCOPED_TRACE(gap);
+      const QImage apart = tiled(gap);
+      ASSERT_EQ(apart.size(), oneBitmap.size());
+      int differing = 0, worst = 0;
+      for (int y = 0; y < apart.height(); ++y)
+        for (int x = 0; x < apart.width(); ++x) {
+          const QRgb a = apart.pixel(x, y), b = oneBitmap.pixel(x, y);
+          const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+          differing += d > 0;
+          worst = std::max(worst, d);
+        }
+      // Drawn one by one, a turned unit's edge pixels may be sampled a few levels differently.
+      EXPECT_LE(differing, rotate == 0 ? 0 : apart.width() * apart.height() / 10);
+      EXPECT_LE(worst, rotate == 0 ? 0 : 8);
+    }
+  }
 }
 
 TEST(WatermarkStepTest, WatermarkLiesOnThePictureBandNotOnThePadding) {

@@ -24,10 +24,7 @@
 #include "imaging.h"
 #include "mainwindow/main_window.h"
 #include "mini/mini_form.h"
-#if __has_include("panels/install_panels.h")
 #include "panels/install_panels.h"
-#define TALVENOR_HAS_PANELS 1
-#endif
 #include "program_data.h"
 #include "scripted_interaction.h"
 #include "skins/skin.h"
@@ -102,9 +99,7 @@ void ScreenshotsTest::mainWindow() {
   o.PicturesFolder = m_world->pictures();
   o.Messages = &messages;
   TMainForm window(o);
-#ifdef TALVENOR_HAS_PANELS
   InstallPanelSet(window);
-#endif
   window.resize(1180, 760);
   shoot(&window, QStringLiteral("main-window"));
   QCOMPARE(messages.records().size(), size_t(0));
@@ -121,9 +116,7 @@ void ScreenshotsTest::mainWindowDark() {
   o.Messages = &messages;
   o.ApplySkin = false;
   TMainForm window(o);
-#ifdef TALVENOR_HAS_PANELS
   InstallPanelSet(window);
-#endif
   window.resize(1180, 760);
   shoot(&window, QStringLiteral("main-window-dark"));
   window.close();
