@@ -39,7 +39,7 @@ class SourceReports : public ::testing::Test {
   QString p(const QString& name) const { return dir.file(name); }
   // corrupt.jpg, notes.png (no image), bomb.gif (too large), good.png, good2.png.
   void writeSources() {
-    test::writeBytes(p("corrupt.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not really a JPEG", 24));
+    test::writeBytes(p("corrupt.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not really a JPEG"));
     test::writeBytes(p("notes.png"), "just some text, no picture in here");
     test::writeBytes(p("bomb.gif"), gifClaiming(60000, 60000));
     test::makeImage(p("good.png"), 20, 10);

@@ -100,7 +100,8 @@ TEST(GetResizeInfo, BackgroundOnlyForCenterAndCropAndDefaultsForNoSelection) {
   s.Resize.Rule = -1;
   s.Resize.Mode = -1;
   s.Resize.Filter = -1;
-  const TBySizeInfo* b = GetResizeInfo(s).bySize();
+  const TResizeInfo info = GetResizeInfo(s);  // bySize() points into it
+  const TBySizeInfo* b = info.bySize();
   EXPECT_EQ(b->Unit, 0);
   EXPECT_EQ(b->Rule, 0);
   EXPECT_EQ(b->Mode, 0);
