@@ -17,8 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSet>
-#include <QTemporaryFile>
 
 #include <fcntl.h>
 #include <libimagequant.h>
@@ -119,26 +119,36 @@ ImageError OutputFile::create() {
     return makeError(ImageErrorKind::CannotCreate,
                      QStringLiteral("the file cannot be replaced: %1").arg(m_final));
   removeStaleTemporaries(folder);
-  QTemporaryFile temp(folder + QStringLiteral("/.") + temporaryStem(target.fileName()) +
-                      QLatin1String(kTemporaryMark) + QStringLiteral("XXXXXX.part"));
-  temp.setAutoRemove(false);
-  if (!temp.open())
-    return makeError(
-        ImageErrorKind::CannotCreate,
-        QStringLiteral("cannot create a file in %1: %2").arg(folder, temp.errorString()));
-  // The file may be opened without a name first; it gets its name here, and a name the folder
-  // refuses leaves it empty.
-  m_temp = temp.fileName();
-  m_slot = registerTemporary(localPath(m_temp));
-  temp.close();
-  if (m_temp.isEmpty())
-    return makeError(ImageErrorKind::CannotCreate,
-                     QStringLiteral("cannot create a file in %1").arg(folder));
-  // QTemporaryFile creates owner-only files; an output gets the usual permissions (umask).
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::chmod(localPath(m_temp).c_str(), 0666 & ~mask);
-  return {};
+  // The name is chosen and registered for the signal handlers before the file exists, so a
+  // signal at any moment finds it; O_EXCL makes sure the file created is a new one of ours.
+  const QString prefix = folder + QStringLiteral("/.") + temporaryStem(target.fileName()) +
+                         QLatin1String(kTemporaryMark);
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  int error = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    QString suffix;
+    for (int i = 0; i < 6; ++i)
+      suffix +=
+          QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))]);
+    const QString name = prefix + suffix + QStringLiteral(".part");
+    const std::string local = localPath(name);
+    const int slot = registerTemporary(local);
+    // The usual permissions of a new file (0666 less the umask), not a temporary's owner-only.
+    const int fd = ::open(local.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      m_temp = name;
+      m_slot = slot;
+      return {};
+    }
+    error = errno;
+    unregisterTemporary(slot);
+    if (error != EEXIST) break;
+  }
+  return makeError(ImageErrorKind::CannotCreate,
+                   QStringLiteral("cannot create a file in %1: %2")
+                       .arg(folder, QString::fromLocal8Bit(std::strerror(error))));
 }
 
 ImageError OutputFile::commit() {
