@@ -186,7 +186,7 @@ void TselectFolderDlg::btn_newFolderClick() {
     const QString folder = m_model->filePath(parent);
     m_newFolderIn = folder;
     m_tree->expand(parent);
-    QTimer::singleShot(1000, this, [this, folder] {
+    QTimer::singleShot(3000, this, [this, folder] {
       if (m_newFolderIn != folder) return;
       m_listed.insert(folder);  // no listing came: go on without it
       m_newFolderIn.clear();

@@ -68,7 +68,7 @@ class TselectFolderDlg : public QDialog {
   bool m_followCurrent = false;  // keep the current folder in view while rows arrive
   // Folders whose listing has arrived. A folder made in one still being listed would vanish
   // from the tree (and its name edit with it) when that older listing lands, so New Folder
-  // waits for the listing of its parent (m_newFolderIn), at most a second.
+  // waits for the listing of its parent (m_newFolderIn), at most three seconds.
   QSet<QString> m_listed;
   QString m_newFolderIn;
 };

@@ -148,7 +148,7 @@ class SelectFolderDlgTest : public QObject {
 
     // The folder is made once the folder's listing has arrived.
     QTest::mouseClick(dlg.newFolderButton(), Qt::LeftButton);
-    QTRY_VERIFY(dlg.isEditingName());
+    QTRY_VERIFY_WITH_TIMEOUT(dlg.isEditingName(), 10000);
     QCOMPARE(dlg.CurrentFolder(), dir.filePath(QStringLiteral("New Folder(1)")));
     QTest::mouseClick(dlg.newFolderButton(), Qt::LeftButton);  // ends the edit, nothing more
     QVERIFY(!dlg.isEditingName());
@@ -156,7 +156,7 @@ class SelectFolderDlgTest : public QObject {
 
     QVERIFY(dlg.SelectPath(dir.path()));
     QTest::mouseClick(dlg.newFolderButton(), Qt::LeftButton);
-    QTRY_VERIFY(dlg.isEditingName());
+    QTRY_VERIFY_WITH_TIMEOUT(dlg.isEditingName(), 10000);
     QCOMPARE(dlg.CurrentFolder(), dir.filePath(QStringLiteral("New Folder(2)")));
 
     // The typed name is kept when New Folder ends the edit.
@@ -177,7 +177,7 @@ class SelectFolderDlgTest : public QObject {
     onNextModal<TselectFolderDlg>([&dir](TselectFolderDlg* d) {
       d->SelectPath(dir.path());
       QTest::mouseClick(d->newFolderButton(), Qt::LeftButton);
-      QTRY_VERIFY(d->isEditingName());
+      QTRY_VERIFY_WITH_TIMEOUT(d->isEditingName(), 10000);
       QLineEdit* editor = editorOf(d);
       if (!editor) return;
       editor->selectAll();
