@@ -377,20 +377,12 @@ struct LongGif {
 
 thread_local LongGif t_longGif;
 
-bool gifStamp(const std::string& path, qint64& size, qint64& modified) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
-  size = st.st_size;
-  modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  return true;
-}
-
 }  // namespace
 
 int longGifFrames(const std::string& path) {
   LongGif& cache = t_longGif;
   qint64 size = 0, modified = 0;
-  if (!gifStamp(path, size, modified)) return 0;
+  if (!detail::fileStamp(path, size, modified)) return 0;
   if (cache.path == path && cache.size == size && cache.modified == modified)
     return cache.frames >= kManyFrames ? cache.frames : 0;
   cache.forget();

@@ -9,6 +9,7 @@
 
 #ifdef __GLIBC__
 #include <malloc.h>
+#include <sys/stat.h>
 #endif
 
 #include <QFile>
@@ -145,6 +146,14 @@ QString distinctLines(const QString& text) {
 std::recursive_mutex& vipsErrorLock() {
   static std::recursive_mutex lock;
   return lock;
+}
+
+bool fileStamp(const std::string& path, qint64& size, qint64& modified) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  size = st.st_size;
+  modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return true;
 }
 
 QString takeVipsError(const QString& fallback) {

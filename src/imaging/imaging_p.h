@@ -111,4 +111,8 @@ ImageError readMagickCmyk(const QString& path, int page, vips::VImage& out);
 // or `error` set; false when libvips' own reading is right for the file.
 bool readGifFrameIfNeeded(const QString& path, int page, vips::VImage& out, ImageError& error);
 
+// The size and modification time (nanoseconds) of a file, to see whether a file held open
+// between calls is still the one on disk; false when it cannot be looked at.
+bool fileStamp(const std::string& path, qint64& size, qint64& modified);
+
 }  // namespace talvenor::imaging::detail

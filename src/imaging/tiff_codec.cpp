@@ -310,21 +310,13 @@ struct LongTiff {
 
 thread_local LongTiff t_longTiff;
 
-bool fileStamp(const std::string& path, qint64& size, qint64& modified) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
-  size = st.st_size;
-  modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  return true;
-}
-
 }  // namespace
 
 int longTiffPages(const std::string& path) {
   installHandlers();
   LongTiff& cache = t_longTiff;
   qint64 size = 0, modified = 0;
-  if (!fileStamp(path, size, modified)) return 0;
+  if (!detail::fileStamp(path, size, modified)) return 0;
   if (cache.tif && cache.path == path && cache.size == size && cache.modified == modified)
     return int(cache.offsets.size());
   cache.close();
