@@ -493,8 +493,14 @@ void MainWindowTest::closeDuringConversionGoesOnWhenUserSaysNo() {
   SteppingProgress progress;
   progress.agreeToStop = false;
   window.setInteraction(nullptr, &progress);
+  // Closed once while the run goes on: two workers may finish several pictures between two
+  // turns of the event loop, so no single step count is sure to be seen.
+  bool closeSent = false;
   progress.onStep = [&](int steps) {
-    if (steps == 2 && progress.stopRequests == 0) window.close();
+    if (steps >= 1 && steps < 6 && !closeSent) {
+      closeSent = true;
+      window.close();
+    }
   };
   const TConvertReturnInfo result = window.runConversion(job);
   QCOMPARE(progress.stopRequests, 1);
