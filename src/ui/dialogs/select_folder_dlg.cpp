@@ -24,17 +24,23 @@ class FolderTree : public QTreeView {
  public:
   using QTreeView::QTreeView;
 
-  bool editing() const { return state() == QAbstractItemView::EditingState; }
+  // The view leaves its editing state whenever rows come or go under the folder being renamed
+  // (a listing update), though the editor stays open: the editor itself is what counts.
+  bool editing() const { return openEditor() != nullptr; }
 
   // Ends the edit in progress, keeping what was typed.
   void finishEditing() {
-    if (!editing()) return;
-    for (QWidget* editor : viewport()->findChildren<QWidget*>()) {
-      if (!editor->isVisible() || editor->parentWidget() != viewport()) continue;
+    if (QWidget* editor = openEditor()) {
       commitData(editor);
       closeEditor(editor, QAbstractItemDelegate::NoHint);
-      return;
     }
+  }
+
+ private:
+  QWidget* openEditor() const {
+    for (QWidget* child : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (child->isVisible()) return child;
+    return nullptr;
   }
 };
 
@@ -90,13 +96,22 @@ TselectFolderDlg::TselectFolderDlg(QWidget* parent)
   });
   m_tree->viewport()->installEventFilter(this);
   m_tree->installEventFilter(this);
-  connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
-    m_listed.insert(folder);
-    if (!m_newFolderIn.isEmpty() && folder == m_newFolderIn) {
-      m_newFolderIn.clear();
-      btn_newFolderClick();
-    }
-  });
+  connect(m_model, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex& parent, int first, int last) {
+            if (m_pendingFolder.isEmpty()) return;
+            for (int row = first; row <= last; ++row) {
+              if (m_model->filePath(m_model->index(row, 0, parent)) == m_pendingFolder) {
+                // The view takes the new rows in first; edit once it has.
+                QTimer::singleShot(0, this, [this] { AdoptPendingFolder(false); });
+                return;
+              }
+            }
+          });
+  // Without a file-system watcher no listing may come: after a while the row is made anyway.
+  m_pendingWait = new QTimer(this);
+  m_pendingWait->setSingleShot(true);
+  m_pendingWait->setInterval(5000);
+  connect(m_pendingWait, &QTimer::timeout, this, [this] { AdoptPendingFolder(true); });
 
   m_cbTraverse = new QCheckBox(QStringLiteral("Include sub-directory"), this);
   m_cbTraverse->setObjectName(QStringLiteral("cb_traverse"));
@@ -180,31 +195,37 @@ void TselectFolderDlg::btn_newFolderClick() {
     m_tree->finishEditing();
     return;
   }
+  if (!m_pendingFolder.isEmpty()) return;  // the last one made is not in the tree yet
   const QModelIndex parent = m_tree->currentIndex();
-  if (parent.isValid() && !m_newFolderIn.isEmpty()) return;  // already waiting for a listing
-  if (parent.isValid() && !m_listed.contains(m_model->filePath(parent))) {
-    const QString folder = m_model->filePath(parent);
-    m_newFolderIn = folder;
-    m_tree->expand(parent);
-    QTimer::singleShot(3000, this, [this, folder] {
-      if (m_newFolderIn != folder) return;
-      m_listed.insert(folder);  // no listing came: go on without it
-      m_newFolderIn.clear();
-      btn_newFolderClick();
-    });
-    return;
-  }
   if (parent.isValid()) {
-    const QString path = NewFolderPath(m_model->filePath(parent));
-    const QModelIndex created = m_model->mkdir(parent, ExtractLastPart(path));
-    if (created.isValid()) {
-      m_tree->expand(parent);
-      m_tree->setCurrentIndex(created);
-      m_tree->scrollTo(created);
-      m_tree->setFocus();
-      m_tree->edit(created);
+    const QString folder = m_model->filePath(parent);
+    const QString path = NewFolderPath(folder);
+    if (QDir(folder).mkdir(ExtractLastPart(path))) {
+      m_pendingFolder = path;
+      m_tree->expand(parent);  // lists the folder if it has not been yet
+      m_pendingWait->start();
     }
   }
+  TreeViewChange();
+}
+
+void TselectFolderDlg::AdoptPendingFolder(bool force) {
+  if (m_pendingFolder.isEmpty()) return;
+  const QModelIndex parent = m_model->index(QFileInfo(m_pendingFolder).path());
+  QModelIndex created;
+  for (int row = 0, rows = m_model->rowCount(parent); row < rows && !created.isValid(); ++row) {
+    const QModelIndex child = m_model->index(row, 0, parent);
+    if (m_model->filePath(child) == m_pendingFolder) created = child;
+  }
+  if (!created.isValid() && force) created = m_model->index(m_pendingFolder);
+  if (!created.isValid()) return;
+  m_pendingFolder.clear();
+  m_pendingWait->stop();
+  m_tree->expand(created.parent());
+  m_tree->setCurrentIndex(created);
+  m_tree->scrollTo(created);
+  m_tree->setFocus();
+  m_tree->edit(created);
   TreeViewChange();
 }
 

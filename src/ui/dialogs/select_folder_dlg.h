@@ -66,11 +66,12 @@ class TselectFolderDlg : public QDialog {
   QPushButton* m_btnCancel = nullptr;
   class QTimer* m_follow = nullptr;
   bool m_followCurrent = false;  // keep the current folder in view while rows arrive
-  // Folders whose listing has arrived. A folder made in one still being listed would vanish
-  // from the tree (and its name edit with it) when that older listing lands, so New Folder
-  // waits for the listing of its parent (m_newFolderIn), at most three seconds.
-  QSet<QString> m_listed;
-  QString m_newFolderIn;
+  // A folder New Folder has made on disk, until the model lists it. The row is taken from a
+  // listing that saw the folder: a listing begun before the folder existed would otherwise land
+  // afterwards, drop the row and end its name edit.
+  QString m_pendingFolder;
+  class QTimer* m_pendingWait = nullptr;
+  void AdoptPendingFolder(bool force);
 };
 
 // Shows the folder chooser over `parent`. On OK: Path := the chosen folder, Traverse := the box,

@@ -5,6 +5,7 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -150,6 +151,14 @@ class SelectFolderDlgTest : public QObject {
     QTest::mouseClick(dlg.newFolderButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(dlg.isEditingName(), 10000);
     QCOMPARE(dlg.CurrentFolder(), dir.filePath(QStringLiteral("New Folder(1)")));
+    // Another change in the folder lists it again: the edit and the selection stay.
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Other")));
+    QTRY_COMPARE(dlg.tree()->model()->rowCount(dlg.tree()->currentIndex().parent()), 3);
+    QVERIFY(dlg.isEditingName());
+    QCOMPARE(dlg.CurrentFolder(), dir.filePath(QStringLiteral("New Folder(1)")));
+    QVERIFY(QDir(dir.path()).rmdir(QStringLiteral("Other")));
+    QTRY_COMPARE(dlg.tree()->model()->rowCount(dlg.tree()->currentIndex().parent()), 2);
+    QVERIFY(dlg.isEditingName());
     QTest::mouseClick(dlg.newFolderButton(), Qt::LeftButton);  // ends the edit, nothing more
     QVERIFY(!dlg.isEditingName());
     QCOMPARE(subfolders(dir.path()), (QStringList{"New Folder", "New Folder(1)"}));
@@ -175,6 +184,10 @@ class SelectFolderDlgTest : public QObject {
     TselectFolderDlg dlg;
     dlg.SetFlags(kSelectFolderForOutput);
     onNextModal<TselectFolderDlg>([&dir](TselectFolderDlg* d) {
+      // A failed check below returns early: the dialog must still close.
+      const auto closeAnyway = qScopeGuard([d] {
+        if (d->isVisible()) d->done(mrCancel);
+      });
       d->SelectPath(dir.path());
       QTest::mouseClick(d->newFolderButton(), Qt::LeftButton);
       QTRY_VERIFY_WITH_TIMEOUT(d->isEditingName(), 10000);
