@@ -2,7 +2,8 @@
 //
 // A modal dialog runs its own event loop, so the test arranges the answer beforehand: a timer
 // waits for the next modal widget of the wanted type and hands it to `action` (which usually
-// clicks one of its buttons). Modal widgets of another type are left alone.
+// clicks one of its buttons). Modal widgets of another type are left alone. When a check inside
+// `action` fails, the modal is closed, so that the test reports the failure instead of hanging.
 #pragma once
 
 #include <functional>
@@ -10,8 +11,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 namespace talvenor::test {
@@ -25,7 +28,14 @@ void onNextModal(std::function<void(W*)> action, int timeoutMs = 5000) {
     if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget()); w && w->isVisible()) {
       timer->stop();
       timer->deleteLater();
+      const QPointer<W> modal(w);
       action(w);
+      if (QTest::currentTestFailed() && modal && modal->isVisible()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal.data()))
+          dialog->reject();
+        else
+          modal->close();
+      }
     } else if (deadline.hasExpired()) {
       timer->stop();
       timer->deleteLater();

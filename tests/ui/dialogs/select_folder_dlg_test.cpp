@@ -5,7 +5,6 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -184,10 +183,6 @@ class SelectFolderDlgTest : public QObject {
     TselectFolderDlg dlg;
     dlg.SetFlags(kSelectFolderForOutput);
     onNextModal<TselectFolderDlg>([&dir](TselectFolderDlg* d) {
-      // A failed check below returns early: the dialog must still close.
-      const auto closeAnyway = qScopeGuard([d] {
-        if (d->isVisible()) d->done(mrCancel);
-      });
       d->SelectPath(dir.path());
       QTest::mouseClick(d->newFolderButton(), Qt::LeftButton);
       QTRY_VERIFY_WITH_TIMEOUT(d->isEditingName(), 10000);
