@@ -82,7 +82,9 @@ TEST_F(RunEngine, MultiPageSourcesWriteOneFilePerPageAndCountOnce) {
       EXPECT_EQ(test::imageSize(at("D(1).jpg")), sizes[1]);
       EXPECT_EQ(test::imageSize(at("D(2).jpg")), sizes[2]);
     }
-    if (c.destinationExists) EXPECT_EQ(test::fileBytes(at("D.jpg")), QByteArray("old picture"));
+    if (c.destinationExists) {
+      EXPECT_EQ(test::fileBytes(at("D.jpg")), QByteArray("old picture"));
+    }
   }
 }
 
@@ -129,8 +131,9 @@ TEST_F(RunEngine, SourcesMissingBeforeTheRun) {
     QStringList files = test::filesIn(scratch.path());
     for (const char* keep : {"a.png", "d.png", "job.json"}) files.removeAll(keep);
     EXPECT_EQ(files, c.written);
-    if (c.written.contains("d-out.png"))
+    if (c.written.contains("d-out.png")) {
       EXPECT_EQ(test::imageSize(scratch.file("d-out.png")), QSize(12, 10));
+    }
   }
 }
 

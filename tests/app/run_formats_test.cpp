@@ -265,12 +265,15 @@ TEST_F(RunFormats, WriterParametersShowInTheFilesIndependentToolsRead) {
       EXPECT_TRUE(matching(tool.out, re).isEmpty()) << "a line matches " << re;
     // identify does not report the encoding of PCX files: byte 2 of the header is 1 for
     // run-length, 0 for none.
-    if (QLatin1String(c.ext) == QLatin1String("pcx"))
+    if (QLatin1String(c.ext) == QLatin1String("pcx")) {
       EXPECT_EQ(int(test::fileBytes(p(out)).at(2)),
                 QByteArray(c.record).contains("\"Compression\": 1") ? 1 : 0);
+    }
     if (QLatin1String(c.ext) == QLatin1String("pdf")) {
       const test::ToolResult check = runTool("qpdf", {"--check", p(out)});
-      if (check.found) EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+      if (check.found) {
+        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+      }
     }
   }
 }
@@ -438,7 +441,9 @@ TEST_F(RunFormats, ThreeJpegsMakeOnePdfOfThreePages) {
         R"(^Keywords:\s+sea, sand$)", R"(^Creator:\s+Talvenor$)", R"(^Producer:\s+Talvenor test$)"})
     EXPECT_EQ(matching(info.out, re).size(), 1) << re << "\n" << info.out.toStdString();
   const test::ToolResult check = runTool("qpdf", {"--check", p("Album.pdf")});
-  if (check.found) EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+  if (check.found) {
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+  }
 }
 
 // Page sizes of a TIFF file in order, from tiffinfo.
@@ -490,7 +495,9 @@ TEST_F(RunFormats, CancellingKeepsThePagesOfTheSourcesDoneAndCountsNoTotal) {
                                    .arg(c.cancelAfter)
                                    .toUtf8());
     EXPECT_EQ(r.out, counts(1, 0));
-    if (test::haveTool("tiffinfo")) EXPECT_EQ(tiffPageSizes(p("Album.tif")), c.pages);
+    if (test::haveTool("tiffinfo")) {
+      EXPECT_EQ(tiffPageSizes(p("Album.tif")), c.pages);
+    }
   }
 }
 
@@ -623,7 +630,9 @@ TEST_F(RunFormats, AnExistingDocumentIsRenamedOverwrittenOrLeftAsTheAnswerSays) 
     for (const QString& name : c.existing) test::writeBytes(at(name), "old document");
     const QString album = at(QStringLiteral("Album.") + c.ext);
     // Read-only as the program sees it: the owner's write bit, which counts even for root.
-    if (c.readOnly) ASSERT_EQ(::chmod(QFile::encodeName(album).constData(), 0444), 0);
+    if (c.readOnly) {
+      ASSERT_EQ(::chmod(QFile::encodeName(album).constData(), 0444), 0);
+    }
     test::writeBytes(at("job.json"), QStringLiteral(R"({"Format": "%1", "InOneDoc": true,
         "EdtName": "Album", "DesFolder": ".", "SrcFiles": ["a.png", "b.png"], "Answers": %2})")
                                          .arg(c.format, c.answers)
@@ -635,12 +644,13 @@ TEST_F(RunFormats, AnExistingDocumentIsRenamedOverwrittenOrLeftAsTheAnswerSays) 
     QStringList answers;
     for (const QString& line : r.errLines) answers << line.section(" -> ", -1);
     EXPECT_EQ(answers, c.messages) << r.errLines.join('\n').toStdString();
-    if (c.readOnly)
+    if (c.readOnly) {
       EXPECT_EQ(
           r.errLines.value(1),
           QStringLiteral("MESSAGE error: Can't overwrite file \"") + album +
               QStringLiteral("\"\\r\\nClick yes to rename this file, or no to skip this file -> ") +
               c.messages.last());
+    }
 
     QStringList expected = c.existing;
     if (c.written && !expected.contains(c.written)) expected << c.written;
@@ -650,12 +660,14 @@ TEST_F(RunFormats, AnExistingDocumentIsRenamedOverwrittenOrLeftAsTheAnswerSays) 
     expected.sort();
     EXPECT_EQ(test::filesIn(scratch.path()), expected);
     for (const QString& name : c.existing)
-      if (!c.written || name != QLatin1String(c.written))
+      if (!c.written || name != QLatin1String(c.written)) {
         EXPECT_EQ(test::fileBytes(at(name)), QByteArray("old document")) << name.toStdString();
+      }
     if (c.written && QLatin1String(c.ext) == QLatin1String("pdf")) {
       const test::ToolResult info = runTool("pdfinfo", {at(c.written)});
-      if (info.found)
+      if (info.found) {
         EXPECT_EQ(matching(info.out, R"(^Pages:)"), QStringList("Pages:           2"));
+      }
     } else if (c.written) {
       imaging::ReadParams params;
       ASSERT_TRUE(imaging::readHeader(at(c.written), params).ok());

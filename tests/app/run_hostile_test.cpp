@@ -121,8 +121,9 @@ void expectSafe(const Outcome& o, const std::map<QString, QByteArray>& before,
                 const QString& folder) {
   EXPECT_EQ(o.signal, 0) << describe(o).toStdString();
   EXPECT_GE(o.exitCode, 0);
-  if (!test::kAddressSanitizer)
+  if (!test::kAddressSanitizer) {
     EXPECT_LT(o.peakKb, kPeakCeilingKb) << "peak resident memory " << o.peakKb << " KiB";
+  }
   const std::map<QString, QByteArray> after = snapshot(folder);
   for (const auto& [name, bytes] : before) {
     const auto found = after.find(name);
@@ -623,7 +624,9 @@ TEST(RunHostile, JobPathsThatAreNoJobFiles) {
     const Outcome r = runCapped({"run", c.path}, scratch.path());
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.exitCode, 2);
-    if (!test::kAddressSanitizer) EXPECT_LT(r.peakKb, kPeakCeilingKb);
+    if (!test::kAddressSanitizer) {
+      EXPECT_LT(r.peakKb, kPeakCeilingKb);
+    }
     ASSERT_EQ(r.errLines.size(), 1) << describe(r).toStdString();
     EXPECT_TRUE(r.errLines[0].contains(QString::fromUtf8(c.error))) << r.errLines[0].toStdString();
   }

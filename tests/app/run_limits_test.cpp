@@ -171,7 +171,7 @@ class SmallDisk {
   // Leaves `bytes` of room for new files: fills the tmpfs, or limits the size of every file the
   // program writes.
   Limits leaveRoom(qint64 bytes) {
-    if (!m_mounted) return Limits{rlim_t(bytes)};
+    if (!m_mounted) return Limits{rlim_t(bytes), 0, {}};
     QFile::remove(m_folder + QStringLiteral("/filler"));
     struct statvfs fs {};
     ::statvfs(QFile::encodeName(m_folder).constData(), &fs);
@@ -179,7 +179,9 @@ class SmallDisk {
     const int fd = ::open(QFile::encodeName(m_folder + QStringLiteral("/filler")).constData(),
                           O_WRONLY | O_CREAT | O_TRUNC, 0600);
     EXPECT_GE(fd, 0);
-    if (free > bytes) EXPECT_EQ(::posix_fallocate(fd, 0, free - bytes), 0);
+    if (free > bytes) {
+      EXPECT_EQ(::posix_fallocate(fd, 0, free - bytes), 0);
+    }
     ::close(fd);
     return {};
   }
@@ -338,7 +340,9 @@ TEST(HugeValues, BordersBeyondWhatAnImageHoldsAreRefusedBySizeCheck) {
         << describe(o).toStdString();
     EXPECT_FALSE(QFileInfo::exists(scratch.file("out.png")));
     EXPECT_EQ(hiddenFiles(scratch.path()), QStringList());
-    if (!test::kAddressSanitizer) EXPECT_LT(o.peakKb, 512L * 1024) << "the border was not drawn";
+    if (!test::kAddressSanitizer) {
+      EXPECT_LT(o.peakKb, 512L * 1024) << "the border was not drawn";
+    }
   }
 }
 
@@ -361,7 +365,9 @@ TEST(HugeValues, AWatermarkTextOfAHundredThousandLinesIsRefused) {
   EXPECT_TRUE(o.all().contains(QStringLiteral("watermark text is too long")))
       << describe(o).toStdString();
   EXPECT_FALSE(QFileInfo::exists(scratch.file("out.png")));
-  if (!test::kAddressSanitizer) EXPECT_LT(o.peakKb, 1024L * 1024) << "the text was laid out";
+  if (!test::kAddressSanitizer) {
+    EXPECT_LT(o.peakKb, 1024L * 1024) << "the text was laid out";
+  }
 }
 
 // ---- Interrupted runs

@@ -188,7 +188,9 @@ TEST_F(OneDocument, SameNameChoices) {
     EXPECT_EQ(script.records()[0].Text, old);
     EXPECT_EQ(script.recordsWithId(MessageId::CantOverwrite).size(), c.readOnly ? 1u : 0u);
     EXPECT_EQ(test::fileBytes(old) == "the old album", c.oldKept);
-    if (c.written) EXPECT_GT(test::fileBytes(local.file(c.written)).size(), 20);
+    if (c.written) {
+      EXPECT_GT(test::fileBytes(local.file(c.written)).size(), 20);
+    }
     const int expectedFiles = 2 + (c.written && c.oldKept ? 1 : 0);
     EXPECT_EQ(test::filesIn(local.path()).size(), expectedFiles)
         << test::filesIn(local.path()).join(", ").toStdString();

@@ -80,8 +80,9 @@ TEST_F(SourceReports, EachSourceOfAPerFileRunEndsWithItsKindOfOutcome) {
     SCOPED_TRACE(e.index);
     const SourceReport& r = ui.reports.at(e.index);
     EXPECT_EQ(r.Outcome, e.outcome);
-    if (*e.reasonStart)
+    if (*e.reasonStart) {
       EXPECT_TRUE(r.Reason.startsWith(QLatin1String(e.reasonStart))) << r.Reason.toStdString();
+    }
     EXPECT_EQ(r.Outputs.isEmpty(), e.outcome != SourceOutcome::Converted);
   }
   // The index is the one of the job as handed over, also after the missing source was dropped.

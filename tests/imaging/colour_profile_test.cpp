@@ -164,9 +164,10 @@ TEST(ColourProfiles, CmykPsdAndBothCmykJpegKindsComeOutInTheirColours) {
     EXPECT_LE(maxChannelDifference(patchAt(adobe, i), patchAt(plain, i)), 2);
     EXPECT_LE(maxChannelDifference(patchAt(adobe, i), kPatches[i]), 60)
         << patchAt(adobe, i).name().toStdString();
-    if (havePsd)
+    if (havePsd) {
       EXPECT_LE(maxChannelDifference(patchAt(fromPsd, i), patchAt(adobe, i)), 3)
           << patchAt(fromPsd, i).name().toStdString();
+    }
   }
 }
 

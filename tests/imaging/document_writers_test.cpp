@@ -70,7 +70,9 @@ TEST(DocumentWriter, WritesEveryPageAndOnlyCommitPublishesIt) {
       LoadOptions options;
       options.Page = 2;
       ASSERT_FALSE(loadImage(path, last, options)) << k.ext;
-      if (k.kind == DocumentWriter::Kind::Tiff) EXPECT_EQ(last.width(), 60);
+      if (k.kind == DocumentWriter::Kind::Tiff) {
+        EXPECT_EQ(last.width(), 60);
+      }
     }
   }
 }

@@ -151,7 +151,9 @@ TEST(FormatParams, DepthColourModesOfBmpTiffPcx) {
     const QString type = test::runTool("file", {path});
     EXPECT_TRUE(type.contains(c.text)) << c.mode << ": " << type.toStdString();
     // Black and white holds two colours only (ImageMagick stores them in RGB planes).
-    if (c.mode == 3) EXPECT_EQ(format("%k", path), "2");
+    if (c.mode == 3) {
+      EXPECT_EQ(format("%k", path), "2");
+    }
   }
 }
 

@@ -125,7 +125,9 @@ TEST(GifFrames, AnAnimationOfManyThousandFramesHasEveryFrame) {
     const int x = k == 0 ? 0 : (k - 1) % 4, y = k == 0 ? 0 : (k - 1) / 4 % 4;
     EXPECT_EQ(shown.pixelColor(x, y), expectedColour(k));
     // The pixel the frame before painted is still there.
-    if (k > 1) EXPECT_EQ(shown.pixelColor((k - 2) % 4, (k - 2) / 4 % 4), expectedColour(k - 1));
+    if (k > 1) {
+      EXPECT_EQ(shown.pixelColor((k - 2) % 4, (k - 2) / 4 % 4), expectedColour(k - 1));
+    }
   }
   // Back to an early frame, then on to the last again.
   EXPECT_EQ(pixel(path, 7, 2, 1), expectedColour(7));

@@ -115,7 +115,9 @@ TEST(LoadResample, SizesAreExactAndPixelsMatchAFullDecode) {
     ASSERT_TRUE(loadImage(c.path, full).ok());
     EXPECT_FALSE(full.readParams().ResampledOnLoad);
     ASSERT_TRUE(resample(full, c.w, c.h, c.filter).ok());
-    if (!c.applied) ASSERT_TRUE(resample(reduced, c.w, c.h, c.filter).ok());
+    if (!c.applied) {
+      ASSERT_TRUE(resample(reduced, c.w, c.h, c.filter).ok());
+    }
     ASSERT_EQ(reduced.width(), c.w);
     ASSERT_EQ(reduced.height(), c.h);
     const Difference d = difference(reduced, full);

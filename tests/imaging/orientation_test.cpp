@@ -67,7 +67,7 @@ QString exifOrientation(const QString& path) {
 }
 
 TEST(Orientation, EveryExifOrientationLoadsUpright) {
-  for (const QString shape : {QStringLiteral("landscape"), QStringLiteral("portrait")}) {
+  for (const QString& shape : {QStringLiteral("landscape"), QStringLiteral("portrait")}) {
     const QSize shown = shape == QLatin1String("landscape") ? QSize(600, 450) : QSize(450, 600);
     // Reference: the stored pixels of sample 2 (mirrored left to right), mirrored back by Qt.
     QImageReader reader(sample(shape + QStringLiteral("_2")));
@@ -161,11 +161,11 @@ TEST(Orientation, HeifIsNotTurnedTwice) {
 
 TEST(Orientation, KeptExifSaysUprightAndItsThumbnailAgrees) {
   test::ScratchDir dir;
-  for (const QString name : {QStringLiteral("portrait_6"), QStringLiteral("landscape_5")}) {
+  for (const QString& name : {QStringLiteral("portrait_6"), QStringLiteral("landscape_5")}) {
     SCOPED_TRACE(name.toStdString());
     imaging::WorkImage image;
     ASSERT_FALSE(imaging::loadImage(sample(name), image));
-    for (const QString ext : {QStringLiteral("jpg"), QStringLiteral("tif")}) {
+    for (const QString& ext : {QStringLiteral("jpg"), QStringLiteral("tif")}) {
       const QString out = dir.file(name + u'.' + ext);
       ASSERT_FALSE(imaging::saveImage(image, out));
       const QString written = exifOrientation(out);
@@ -187,8 +187,9 @@ TEST(Orientation, KeptExifSaysUprightAndItsThumbnailAgrees) {
     extract.waitForFinished();
     exitCode = extract.exitCode();
     const QImage t(thumb);
-    if (exitCode == 0 && !t.isNull())
+    if (exitCode == 0 && !t.isNull()) {
       EXPECT_EQ(t.width() > t.height(), image.width() > image.height());
+    }
   }
 }
 

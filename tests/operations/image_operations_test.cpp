@@ -324,9 +324,15 @@ TEST(Correction, Direction) {
     imaging::WorkImage image = Gradient();
     ASSERT_FALSE(ProcCorrection(&c.info, image));
     const Stats s = StatsOf(image);
-    if (c.mean) EXPECT_GT(c.mean * (s.mean - base.mean), 1.0);
-    if (c.spread) EXPECT_GT(c.spread * (s.spread - base.spread), 1.0);
-    if (c.chroma) EXPECT_GT(c.chroma * (s.chroma - base.chroma), 1.0);
+    if (c.mean) {
+      EXPECT_GT(c.mean * (s.mean - base.mean), 1.0);
+    }
+    if (c.spread) {
+      EXPECT_GT(c.spread * (s.spread - base.spread), 1.0);
+    }
+    if (c.chroma) {
+      EXPECT_GT(c.chroma * (s.chroma - base.chroma), 1.0);
+    }
   }
 }
 

@@ -18,7 +18,9 @@ TEST(ProfileConversion, PdfPageSizes) {
     EXPECT_EQ(PdfPageSizeOfIndex(c.index, w, h), c.found);
     EXPECT_EQ(w, c.w);
     EXPECT_EQ(h, c.h);
-    if (c.found) EXPECT_EQ(PdfPageSizeIndexOf(c.w, c.h), c.index);
+    if (c.found) {
+      EXPECT_EQ(PdfPageSizeIndexOf(c.w, c.h), c.index);
+    }
   }
   EXPECT_EQ(PdfPageSizeIndexOf(842, 595), -1);  // landscape A4 is not offered
 }

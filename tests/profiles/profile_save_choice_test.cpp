@@ -59,7 +59,9 @@ TEST(ProfileSaveChoice, RenameOverwriteAndCancel) {
     EXPECT_EQ(saved.FirstCode, SaveProfileExists);
     EXPECT_EQ(saved.Code, step.code);
     EXPECT_EQ(saved.Name, QString::fromLatin1(step.name));
-    if (*step.name) EXPECT_TRUE(QFileInfo(folder + step.name + QStringLiteral(".xml")).isFile());
+    if (*step.name) {
+      EXPECT_TRUE(QFileInfo(folder + step.name + QStringLiteral(".xml")).isFile());
+    }
   }
 
   // Read back by a second store: the renamed copies and the overwritten original hold the new

@@ -160,9 +160,15 @@ TEST(TextLayerTest, AlignmentPlacesShortLinesUnderLongOnes) {
     ASSERT_FALSE(top.isNull());
     ASSERT_FALSE(bottom.isNull());
     ASSERT_GT(top.width(), 3 * bottom.width());
-    if (c.align == saLeft) EXPECT_NEAR(bottom.left(), top.left(), 2);
-    if (c.align == saRight) EXPECT_NEAR(bottom.right(), top.right(), 2);
-    if (c.align == saCenter) EXPECT_NEAR(bottom.center().x(), top.center().x(), 2);
+    if (c.align == saLeft) {
+      EXPECT_NEAR(bottom.left(), top.left(), 2);
+    }
+    if (c.align == saRight) {
+      EXPECT_NEAR(bottom.right(), top.right(), 2);
+    }
+    if (c.align == saCenter) {
+      EXPECT_NEAR(bottom.center().x(), top.center().x(), 2);
+    }
   }
 }
 

@@ -375,7 +375,9 @@ class PanelSetTest : public QObject {
     ImageListModel model;
     QItemSelectionModel selection(&model);
     SilentListProgress progress;
-    model.AddImages(TAddImageInfo{.Mode = mdAddSelected, .ImageFiles = {a, b}}, progress, nullptr);
+    model.AddImages(
+        TAddImageInfo{.Mode = mdAddSelected, .ImageFiles = {a, b}, .Dir = {}, .Recursive = false},
+        progress, nullptr);
     QCOMPARE(model.count(), 2);
     PanelSet set;
     set.bindImageList(&model, &selection);
