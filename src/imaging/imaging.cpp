@@ -78,11 +78,9 @@ bool initialize(const char* argv0) {
   // libvips 8.14 caches loads by file name: a file replaced on disk would reload with its old
   // pixels. A batch converter rewrites files all the time, so the operation cache stays off.
   vips_cache_set_max(0);
-  // libvips compiles some inner loops at run time with liborc. liborc 0.4.33 frees compiled code
-  // without taking the lock it allocates under, so with several conversions at once (and the
-  // operation cache off, every operation's code is freed at once) its code list is corrupted
-  // now and then and the process crashes. The C loops give the same results.
-  vips_vector_set_enabled(FALSE);
+  // libvips' run-time compiled loops are safe with several conversions at once only while their
+  // code is freed under liborc's lock (compiled_loops.cpp).
+  if (!detail::compiledLoopFreesGuarded()) vips_vector_set_enabled(FALSE);
   Magick::InitializeMagick(argv0);
   // Debian's policy caps the pixel cache far below what a 9999 x 9999 output needs.
   Magick::ResourceLimits::memory(std::uint64_t(2048) << 20);
@@ -102,6 +100,8 @@ void shutdown() {
   vips_shutdown();
   g_initialized = false;
 }
+
+bool usesCompiledLoops() { return vips_vector_isenabled(); }
 
 int setThreadsPerOperation(int threads) {
   const int previous = vips_concurrency_get();

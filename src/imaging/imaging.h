@@ -55,6 +55,10 @@ void shutdown();
 int setThreadsPerOperation(int threads);
 void threadShutdown();
 
+// Whether libvips runs its inner loops as code compiled at run time (faster); off only when the
+// guard that makes it safe with several conversions at once is not in place.
+bool usesCompiledLoops();
+
 // Outputs are written under hidden temporary names (".NAME.talvenor-XXXXXX.part") in their
 // folder. removeTemporaryFiles removes those being written right now; it is async-signal-safe,
 // for a program's SIGINT/SIGTERM/SIGHUP handler. Temporaries of this naming left by a killed

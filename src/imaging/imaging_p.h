@@ -115,4 +115,7 @@ bool readGifFrameIfNeeded(const QString& path, int page, vips::VImage& out, Imag
 // between calls is still the one on disk; false when it cannot be looked at.
 bool fileStamp(const std::string& path, qint64& size, qint64& modified);
 
+// Whether libvips frees its run-time compiled code through our guarded vips_vector_free().
+bool compiledLoopFreesGuarded();
+
 }  // namespace talvenor::imaging::detail

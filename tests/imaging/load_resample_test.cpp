@@ -1,8 +1,11 @@
 // Reducing while loading: the shrink-on-load factor, exact sizes, the stored size kept, and
 // pixels against a full decode followed by resample().
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include <QFile>
 
@@ -183,6 +186,40 @@ TEST(LoadResample, DamagedFilesFailAtLoadNotLater) {
       EXPECT_EQ(error.Kind, ImageErrorKind::Corrupt) << c.name;
     }
   }
+}
+
+// libvips runs its resampling loops as code compiled at run time, and conversions on several
+// threads make and free such code all the time: every thread gets the pixels a lone resample
+// gives (the sanitizer pass runs this too).
+TEST(LoadResample, CompiledLoopsResampleTheSameOnManyThreads) {
+  EXPECT_TRUE(usesCompiledLoops()) << "libvips' compiled loops are off: the free guard is missing";
+  QImage source(37, 23, QImage::Format_RGB32);
+  for (int y = 0; y < source.height(); ++y)
+    for (int x = 0; x < source.width(); ++x)
+      source.setPixel(x, y, qRgb(x * 7, y * 11, (x * y) % 256));
+  auto resampled = [&source](int w, int h) {
+    WorkImage image;
+    if (fromQImage(image, source) || resample(image, w, h, ResampleFilter::Bilinear))
+      return QImage();
+    return toQImage(image);
+  };
+  const QImage expected = resampled(15, 9);
+  ASSERT_FALSE(expected.isNull());
+
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 400; ++i) {
+        // Other sizes in between, so that code of different lengths is made and freed.
+        const QImage other = resampled(5 + (i * 7 + t) % 25, 3 + (i * 3 + t) % 17);
+        if (other.isNull() || resampled(15, 9) != expected) ++wrong;
+      }
+      threadShutdown();
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(LoadResample, ThreadSettingsRoundTrip) {
