@@ -76,6 +76,22 @@ PreviewCanvas* InstallPreview(TMainForm& window, PanelSet& panels) {
   };
   QObject::connect(list, &ImageListPanel::currentEntryChanged, canvas,
                    [showCurrent](const QString&, float) { showCurrent(); });
+  // Entries moved, sorted, added or removed: the current one may stand at another place now.
+  const auto followPlace = [canvas, list] {
+    const int row = list->currentRow();
+    if (list->isPreviewMode() && row >= 0 && row < list->model().count() &&
+        list->model().fileName(row) == canvas->currentFile())
+      canvas->setListIndex(row);
+  };
+  const ImageListModel* model = &list->model();
+  QObject::connect(model, &QAbstractItemModel::rowsMoved, canvas, followPlace,
+                   Qt::QueuedConnection);
+  for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+    QObject::connect(model, signal, canvas, followPlace, Qt::QueuedConnection);
+  QObject::connect(model, &QAbstractItemModel::layoutChanged, canvas, followPlace,
+                   Qt::QueuedConnection);
+  QObject::connect(model, &QAbstractItemModel::modelReset, canvas, followPlace,
+                   Qt::QueuedConnection);
   // Switching the mode announces the current entry again (above); the output line follows.
   QObject::connect(list, &ImageListPanel::previewModeChanged, canvas, [set](bool preview) {
     if (set) set->setOutputInfoVisible(preview);

@@ -71,6 +71,15 @@ void PreviewCanvas::setCurrentEntry(const QString& fileName, int width, int heig
   PreviewChange();
 }
 
+void PreviewCanvas::setListIndex(int listIndex) {
+  if (listIndex == m_listIndex) return;
+  m_listIndex = listIndex;
+  if (!m_panel || !m_panel->textPage()->isWatermarkEnabled()) return;
+  const QRectF before = m_editor.layersBounds();
+  placeTextLayer();
+  update(before.united(m_editor.layersBounds()).toAlignedRect());
+}
+
 void PreviewCanvas::setSettingsProvider(std::function<PreviewSettings()> provider) {
   m_settings = std::move(provider);
 }

@@ -49,6 +49,8 @@ class PreviewCanvas : public QWidget {
   void setCurrentEntry(const QString& fileName, int width = 0, int height = 0, float rotation = 0,
                        int listIndex = 0);
   QString currentFile() const { return m_file; }
+  // The current entry moved in the list: wildcards like {Counter} in the text follow its place.
+  void setListIndex(int listIndex);
 
   // The panels' resize, correction and border records for the preview (the rotation comes with
   // the entry). Without a provider the picture is shown unchanged.

@@ -124,6 +124,40 @@ class PreviewWindowTest : public QObject {
     QCOMPARE(s.TextWatermark.Scale, 60.0f);
   }
 
+  // A {Counter} in the text follows the current entry's place in the list, also when the entry
+  // itself is moved (the file shown stays the same).
+  void counterInTheTextFollowsAMovedEntry() {
+    const QString second = m_world->pictures() + QStringLiteral("/landscape_2.jpg");
+    QFile::remove(second);
+    QVERIFY(QFile::copy(m_photo, second));
+    m_window->imageList()->addPaths({second});
+    QTRY_COMPARE(list()->model().count(), 2);
+    m_panels->showPage(piWatermark);
+    m_watermarks->setCurrentSubPage(1);
+    TextWatermarkPage* text = m_watermarks->textPage();
+    text->textField()->setPlainText(QStringLiteral("No. {Counter}"));
+    text->enableBox()->click();
+    QVERIFY(m_canvas->editor().hasTextLayer());
+
+    ImageListView* view = list()->view();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End);
+    QTRY_COMPARE(m_canvas->currentFile(), second);
+    const QStringList atSecondPlace = m_canvas->editor().textLayer()->Text();
+    QTest::keyClick(view, Qt::Key_Home);
+    QTRY_COMPARE(m_canvas->currentFile(), m_photo);
+    const QStringList atFirstPlace = m_canvas->editor().textLayer()->Text();
+    QVERIFY(atFirstPlace != atSecondPlace);
+
+    QTest::keyClick(view, Qt::Key_End);
+    QTRY_COMPARE(m_canvas->currentFile(), second);
+    list()->actions().moveForward->trigger();
+    QCOMPARE(list()->model().fileName(0), second);
+    QCOMPARE(list()->currentRow(), 0);
+    QTRY_COMPARE(m_canvas->editor().textLayer()->Text(), atFirstPlace);
+    QCOMPARE(m_canvas->currentFile(), second);
+  }
+
   void textWatermarkDraggedToTheLowerRightCornerReadsBottomRight() {
     m_panels->showPage(piWatermark);
     m_watermarks->setCurrentSubPage(1);
