@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/text_width.h"
 #include "dialog_rules.h"
 #include "engine_texts.h"
 #include "prompter.h"
@@ -84,7 +85,7 @@ void TSameNameMsgDlg::SetFileName(const QString& fileName) {
                         ? m_lblFileName->contentsRect().width()
                         : kFileNameWidth;
   m_lblFileName->setText(FitFileName(
-      fileName, [&metrics](const QString& text) { return metrics.horizontalAdvance(text); },
+      fileName, [&metrics](const QString& text) { return ui::LabelTextWidth(metrics, text); },
       width));
   m_lblFileName->setToolTip(PlainToolTip(fileName));
 }

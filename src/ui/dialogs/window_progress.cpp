@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFontMetrics>
 
+#include "common/text_width.h"
+
 namespace talvenor {
 
 WindowProgress::~WindowProgress() { end(); }
@@ -41,7 +43,7 @@ bool WindowProgress::askStop() {
 void WindowProgress::processEvents() { QApplication::processEvents(); }
 
 int WindowProgress::textWidth(const QString& text) const {
-  return QFontMetrics(QApplication::font()).horizontalAdvance(text);
+  return ui::LabelTextWidth(QFontMetrics(QApplication::font()), text);
 }
 
 }  // namespace talvenor

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "common/text_width.h"
 #include "dialogs/window_prompter.h"
 #include "image_manager.h"
 #include "job_assembly.h"
@@ -198,7 +199,7 @@ void TForm1::setMiniLabel(const QString& text) { m_label->setText(text); }
 int TForm1::miniLabelWidth() const { return m_label->width(); }
 
 int TForm1::textWidth(const QString& text) const {
-  return m_label->fontMetrics().horizontalAdvance(text);
+  return LabelTextWidth(m_label->fontMetrics(), text);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

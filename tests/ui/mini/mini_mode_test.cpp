@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include "deal_str.h"
 #include "frame_fixtures.h"
 #include "imaging.h"
 #include "mini/mini_form.h"
@@ -94,6 +95,7 @@ class MiniModeTest : public QObject {
   void partialRunIsNotSuccess();
   void missingWatermarkPictureIsSaidOnce();
   void windowSitsAtTheCornerOnTop();
+  void longPathsAreFittedIntoTheLabel();
 };
 
 void MiniModeTest::convertsByIndexAndByName() {
@@ -324,6 +326,28 @@ void MiniModeTest::windowSitsAtTheCornerOnTop() {
   QVERIFY(form.minimumWidth() >= 383);
   QCOMPARE(form.cancelButton()->text(), QStringLiteral("Cancel"));
   QCOMPARE(form.fileLabel()->text(), QStringLiteral("Init Data..."));
+}
+
+// The current file is fitted into the label as the engine does it: whatever the letters (their
+// overhang differs), no line is wider than the label.
+void MiniModeTest::longPathsAreFittedIntoTheLabel() {
+  TForm1::Options o;
+  o.ApplySkin = false;
+  TForm1 form(o);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  const QString letters =
+      QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789fjrtyVWY");
+  for (int i = 0; i < 200; ++i) {
+    QString name;
+    for (int k = 0; k < 6; ++k) name += letters[(i * 7 + k * 13 + i * k) % letters.size()];
+    const QString path = QStringLiteral("Converting: /tmp/ui_test-") + name +
+                         QStringLiteral("/holiday 2026/Lake Talven at dawn/IMG_2041.jpg");
+    form.setMiniLabel(DealStr(
+        path, [&](const QString& t) { return form.textWidth(t); }, form.miniLabelWidth()));
+    QVERIFY2(form.fileLabel()->minimumSizeHint().width() <= form.fileLabel()->width() + 1,
+             qPrintable(form.fileLabel()->text()));
+  }
 }
 
 QTEST_MAIN(MiniModeTest)
